@@ -1,0 +1,201 @@
+#include "traced_sort.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::int32_t>;
+
+std::string report(const std::string& title, Values& values)
+{
+    std::ostringstream out;
+    bubbleSort(title, values.data(), static_cast<std::int32_t>(values.size()), out);
+    return out.str();
+}
+
+std::int64_t inversions(const Values& values)
+{
+    std::int64_t count = 0;
+    for (std::size_t k = 0; k < values.size(); k++) {
+        for (std::size_t l = k + 1; l < values.size(); l++) {
+            count += values[k] > values[l] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+// Reads "v0, v1, ..., " back into values; the text after the list is returned in `rest`.
+Values parseList(const std::string& text, std::string& rest)
+{
+    Values values;
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == '-' || (text[at] >= '0' && text[at] <= '9'))) {
+        const std::size_t comma = text.find(", ", at);
+        values.push_back(static_cast<std::int32_t>(std::stol(text.substr(at, comma - at))));
+        at = comma + 2;
+    }
+    rest = text.substr(at);
+    return values;
+}
+
+TEST(BubbleSortReport, DescendingFourValues)
+{
+    Values values{4, 3, 2, 1};
+    EXPECT_EQ(report("worst Case:", values),
+              "\n"
+              "worst Case:\n"
+              "**********************************\n"
+              "Our original list of 4 numbers (unsorted):\n"
+              "4, 3, 2, 1, \n"
+              "End of Pass #0: 3, 2, 1, 4, compares =3, swaps = 3\n"
+              "End of Pass #1: 2, 1, 3, 4, compares =5, swaps = 5\n"
+              "End of Pass #2: 1, 2, 3, 4, compares =6, swaps = 6\n"
+              "\n"
+              "Our Bubblesort of 4 numbers:\n"
+              "1, 2, 3, 4, \n"
+              "\n"
+              "Number of elements (N) = 4\n"
+              "Number of compares = 6\n"
+              "Number of swaps = 6\n"
+              "What behavior in terms of N does your # of compares imply????\n"
+              "What behavior in terms of N does your # of swaps imply????\n");
+    EXPECT_EQ(values, (Values{1, 2, 3, 4}));
+}
+
+TEST(BubbleSortReport, EmptyList)
+{
+    Values values;
+    EXPECT_EQ(report("worst Case:", values),
+              "\n"
+              "worst Case:\n"
+              "**********************************\n"
+              "Our original list of 0 numbers (unsorted):\n"
+              "\n"
+              "\n"
+              "Our Bubblesort of 0 numbers:\n"
+              "\n"
+              "\n"
+              "Number of elements (N) = 0\n"
+              "Number of compares = 0\n"
+              "Number of swaps = 0\n"
+              "What behavior in terms of N does your # of compares imply????\n"
+              "What behavior in terms of N does your # of swaps imply????\n");
+}
+
+TEST(BubbleSortReport, SingleValueHasNoPasses)
+{
+    Values values{-7};
+    EXPECT_EQ(report("Best Case:", values),
+              "\n"
+              "Best Case:\n"
+              "**********************************\n"
+              "Our original list of 1 numbers (unsorted):\n"
+              "-7, \n"
+              "\n"
+              "Our Bubblesort of 1 numbers:\n"
+              "-7, \n"
+              "\n"
+              "Number of elements (N) = 1\n"
+              "Number of compares = 0\n"
+              "Number of swaps = 0\n"
+              "What behavior in terms of N does your # of compares imply????\n"
+              "What behavior in terms of N does your # of swaps imply????\n");
+}
+
+TEST(BubbleSortReport, EqualNeighboursStayInPlace)
+{
+    Values values{2, 1, 2};
+    const auto text = lines(report("Random Case:", values));
+    ASSERT_GE(text.size(), 7U);
+    EXPECT_EQ(text[5], "End of Pass #0: 1, 2, 2, compares =2, swaps = 1");
+    EXPECT_EQ(text[6], "End of Pass #1: 1, 2, 2, compares =3, swaps = 1");
+}
+
+TEST(BubbleSortReport, NegativeCountTouchesNothing)
+{
+    std::int32_t sentinel = 42;
+    std::ostringstream out;
+    bubbleSort("worst Case:", &sentinel, -3, out);
+    EXPECT_EQ(sentinel, 42);
+    const auto text = lines(out.str());
+    ASSERT_EQ(text.size(), 14U);
+    EXPECT_EQ(text[3], "Our original list of -3 numbers (unsorted):");
+    EXPECT_EQ(text[4], "");
+    EXPECT_EQ(text[6], "Our Bubblesort of -3 numbers:");
+    EXPECT_EQ(text[9], "Number of elements (N) = -3");
+    EXPECT_EQ(text[10], "Number of compares = 0");
+    EXPECT_EQ(text[11], "Number of swaps = 0");
+}
+
+// Over many lists: the report's own numbers must agree with what bubble sort does to them.
+TEST(BubbleSortReport, EveryPassAgreesWithTheList)
+{
+    std::mt19937 random(20261220);
+    const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max(), 0, -1};
+    for (int round = 0; round < 400; round++) {
+        const auto N = static_cast<std::int32_t>(random() % 40);
+        const auto spread = static_cast<std::int32_t>(1 + random() % 30);
+        std::uniform_int_distribution<std::int32_t> value(-spread, spread);
+        Values input(static_cast<std::size_t>(N));
+        for (auto& v : input) {
+            v = random() % 10 == 0 ? extremes[random() % 4] : value(random);
+        }
+        Values values = input;
+        const auto text = lines(report("Random Case:", values));
+        SCOPED_TRACE(text[4]);
+
+        Values sorted = input;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(values, sorted);
+
+        const std::int64_t n = N;
+        const auto passes = static_cast<std::size_t>(std::max<std::int64_t>(n - 1, 0));
+        ASSERT_EQ(text.size(), 14 + passes);
+        std::string rest;
+        EXPECT_EQ(parseList(text[4], rest), input);
+        EXPECT_EQ(rest, "");
+
+        std::int64_t compares = 0;
+        for (std::size_t i = 0; i < passes; i++) {
+            const std::string& line = text[5 + i];
+            const std::string prefix = "End of Pass #" + std::to_string(i) + ": ";
+            ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+            const Values after = parseList(line.substr(prefix.size()), rest);
+            compares += n - 1 - static_cast<std::int64_t>(i);
+            // Each exchange removes exactly one inversion, and pass i settles the i + 1 largest.
+            const std::int64_t swaps = inversions(input) - inversions(after);
+            EXPECT_EQ(rest, "compares =" + std::to_string(compares) +
+                                ", swaps = " + std::to_string(swaps));
+            Values settled = after;
+            std::sort(settled.begin(), settled.end());
+            EXPECT_EQ(settled, sorted);
+            EXPECT_TRUE(std::equal(after.end() - static_cast<std::ptrdiff_t>(i + 1), after.end(),
+                                   sorted.end() - static_cast<std::ptrdiff_t>(i + 1)));
+        }
+
+        EXPECT_EQ(parseList(text[7 + passes], rest), sorted);
+        EXPECT_EQ(text[10 + passes], "Number of compares = " + std::to_string(n * (n - 1) / 2));
+        EXPECT_EQ(text[11 + passes], "Number of swaps = " + std::to_string(inversions(input)));
+    }
+}
+
+} // namespace
