@@ -5,6 +5,7 @@
 
 void bubbleSort(std::string title, std::int32_t* a, std::int32_t N, std::ostream& out)
 {
+    ListText text(a, N);
     endLine(out);
     out << title;
     endLine(out);
@@ -12,7 +13,7 @@ void bubbleSort(std::string title, std::int32_t* a, std::int32_t N, std::ostream
     endLine(out);
     out << "Our original list of " << N << " numbers (unsorted):";
     endLine(out);
-    writeLine(out, listLine(a, N));
+    writeLine(out, text.listLine());
 
     std::int64_t compareCount = 0;
     std::int64_t swapCount = 0;
@@ -25,14 +26,15 @@ void bubbleSort(std::string title, std::int32_t* a, std::int32_t N, std::ostream
                 std::int32_t temp = a[j];
                 a[j] = a[j + 1];
                 a[j + 1] = temp;
+                text.exchanged(j);
             }
         }
-        writeLine(out, passLine(i, a, N, compareCount, swapCount));
+        writeLine(out, text.passLine(i, compareCount, swapCount));
     }
 
     out << "\nOur Bubblesort of " << N << " numbers:";
     endLine(out);
-    writeLine(out, listLine(a, N));
+    writeLine(out, text.listLine());
     endLine(out);
     out << "Number of elements (N) = " << N;
     endLine(out);
