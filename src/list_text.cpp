@@ -84,7 +84,10 @@ void ListText::moveRun()
     std::memcpy(following.data(), after, chunk);
     const char* from = runText + width;
     for (char* to = runText; to < after - width; to += chunk, from += chunk) {
-        std::memcpy(to, from, chunk);
+        // Source and destination overlap, so each chunk passes through a copy.
+        Chunk piece;
+        std::memcpy(piece.data(), from, chunk);
+        std::memcpy(to, piece.data(), chunk);
     }
     std::memcpy(after - width, carried.data(), chunk);
     std::memcpy(after, following.data(), chunk);
