@@ -1,0 +1,21 @@
+# Installs the build into an empty prefix and runs what was installed.
+# Called with -DBUILD_DIR=... -DPREFIX=...
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "install failed")
+endif()
+
+foreach(file bin/bubble-trace share/man/man1/bubble-trace.1)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        message(FATAL_ERROR "${file} was not installed")
+    endif()
+endforeach()
+
+execute_process(COMMAND "${PREFIX}/bin/bubble-trace" INPUT_FILE "${INPUT}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\nNumber of compares = 3\n")
+    message(FATAL_ERROR "the installed program did not run: ${status}\n${out}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
