@@ -134,9 +134,9 @@ void BM_StreamInsertion(benchmark::State& state)
 
 void registerAll(std::int32_t N)
 {
-    for (auto* bench : {benchmark::RegisterBenchmark("TracedRun", BM_TracedRun),
-                        benchmark::RegisterBenchmark("BareLoop", BM_BareLoop),
-                        benchmark::RegisterBenchmark("StreamInsertion", BM_StreamInsertion)}) {
+    for (auto* bench : { benchmark::RegisterBenchmark("TracedRun", BM_TracedRun),
+             benchmark::RegisterBenchmark("BareLoop", BM_BareLoop),
+             benchmark::RegisterBenchmark("StreamInsertion", BM_StreamInsertion) }) {
         bench->Arg(N)->Unit(benchmark::kMillisecond)->UseRealTime();
         // Large lists take seconds a run: one run each keeps the whole measurement short.
         if (N > 5000) {
@@ -148,14 +148,17 @@ void registerAll(std::int32_t N)
 // Prints the usual table and keeps each run's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular)
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            seconds_[run.run_name.function_name][std::stol(run.run_name.args)] =
-                run.GetAdjustedRealTime() / 1e3;
+            seconds_[run.run_name.function_name][std::stol(run.run_name.args)]
+                = run.GetAdjustedRealTime() / 1e3;
         }
     }
 
@@ -179,7 +182,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const std::int32_t N : {3000, 20000}) {
+    for (const std::int32_t N : { 3000, 20000 }) {
         registerAll(N);
     }
     RatioReporter reporter;

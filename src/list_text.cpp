@@ -18,25 +18,16 @@ constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2
 constexpr std::size_t chunk = 32;
 using Chunk = std::array<char, chunk>;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
-constexpr std::size_t tailRoom =
-    std::max(comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1, 2 * chunk);
+constexpr std::size_t tailRoom
+    = std::max(comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1, 2 * chunk);
 // "-2147483648, " is the widest a value's text can be.
 constexpr std::size_t widestValue = digits32 + 2;
 
-char* put(char* at, std::string_view text)
-{
-    return std::copy(text.begin(), text.end(), at);
-}
+char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
-char* put(char* at, std::int32_t number)
-{
-    return std::to_chars(at, at + digits32, number).ptr;
-}
+char* put(char* at, std::int32_t number) { return std::to_chars(at, at + digits32, number).ptr; }
 
-char* put(char* at, std::int64_t number)
-{
-    return std::to_chars(at, at + digits64, number).ptr;
-}
+char* put(char* at, std::int64_t number) { return std::to_chars(at, at + digits64, number).ptr; }
 
 } // namespace
 
@@ -44,7 +35,7 @@ ListText::ListText(const std::int32_t* values, std::int32_t count)
     : start_(static_cast<std::size_t>(std::max(count, 0)) + 1)
 {
     text_.assign(headRoom, ' ');
-    std::array<char, widestValue> buffer{};
+    std::array<char, widestValue> buffer {};
     for (std::size_t x = 0; x + 1 < start_.size(); x++) {
         start_[x] = text_.size();
         char* end = put(buffer.data(), values[x]);
@@ -108,7 +99,7 @@ std::string_view ListText::listLine()
 std::string_view ListText::passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps)
 {
     moveRun();
-    std::array<char, headRoom> head{};
+    std::array<char, headRoom> head {};
     char* headEnd = put(put(put(head.data(), passHead), pass), passMiddle);
     const auto headSize = static_cast<std::size_t>(headEnd - head.data());
     const std::size_t lineStart = headRoom - headSize;
@@ -117,5 +108,6 @@ std::string_view ListText::passLine(std::int32_t pass, std::int64_t compares, st
     char* tail = &text_[start_.back()];
     tail = put(put(put(put(tail, comparesLabel), compares), swapsLabel), swaps);
     *tail++ = '\n';
-    return std::string_view(text_).substr(lineStart, static_cast<std::size_t>(tail - &text_[lineStart]));
+    return std::string_view(text_).substr(
+        lineStart, static_cast<std::size_t>(tail - &text_[lineStart]));
 }

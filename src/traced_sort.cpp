@@ -3,7 +3,7 @@
 #include "line_output.hpp"
 #include "list_text.hpp"
 
-void bubbleSort(std::string title, std::int32_t* a, std::int32_t N, std::ostream& out)
+void bubbleSort(std::string_view title, std::int32_t* a, std::int32_t N, std::ostream& out)
 {
     ListText text(a, N);
     endLine(out);

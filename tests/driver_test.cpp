@@ -20,7 +20,7 @@ struct CountCase {
     std::int32_t expected;
 };
 
-class ReadCount : public testing::TestWithParam<CountCase> {};
+class ReadCount : public testing::TestWithParam<CountCase> { };
 
 TEST_P(ReadCount, TakesTheFirstNumber)
 {
@@ -28,17 +28,15 @@ TEST_P(ReadCount, TakesTheFirstNumber)
     EXPECT_EQ(readCount(in), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, ReadCount,
-    testing::Values(CountCase{"Nothing", "", 16}, CountCase{"OnlyBlanks", "  \n\t ", 16},
-                    CountCase{"Digits", "5", 5}, CountCase{"LeadingBlanks", "  42\n", 42},
-                    CountCase{"PlusSign", "+8", 8}, CountCase{"MinusSign", "-3", -3},
-                    CountCase{"Letters", "abc", 0}, CountCase{"LoneSign", "-", 0},
-                    CountCase{"SignThenBlank", "- 4", 0}, CountCase{"LetterFirst", "x12", 0},
-                    CountCase{"LettersAfter", "12abc", 12},
-                    CountCase{"TooLarge", "99999999999", std::numeric_limits<std::int32_t>::max()},
-                    CountCase{"TooSmall", "-99999999999",
-                              std::numeric_limits<std::int32_t>::min()}),
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadCount,
+    testing::Values(CountCase { "Nothing", "", 16 }, CountCase { "OnlyBlanks", "  \n\t ", 16 },
+        CountCase { "Digits", "5", 5 }, CountCase { "LeadingBlanks", "  42\n", 42 },
+        CountCase { "PlusSign", "+8", 8 }, CountCase { "MinusSign", "-3", -3 },
+        CountCase { "Letters", "abc", 0 }, CountCase { "LoneSign", "-", 0 },
+        CountCase { "SignThenBlank", "- 4", 0 }, CountCase { "LetterFirst", "x12", 0 },
+        CountCase { "LettersAfter", "12abc", 12 },
+        CountCase { "TooLarge", "99999999999", std::numeric_limits<std::int32_t>::max() },
+        CountCase { "TooSmall", "-99999999999", std::numeric_limits<std::int32_t>::min() }),
     [](const testing::TestParamInfo<CountCase>& param) { return std::string(param.param.name); });
 
 TEST(ReadCount, LeavesWhatFollowsUnread)
@@ -58,18 +56,19 @@ std::string table(std::int32_t N)
 }
 
 std::string tableText(const std::string& N, const std::string& log, const std::string& nLog,
-                      const std::string& halfSquare, const std::string& square,
-                      const std::string& squareLessOne)
+    const std::string& halfSquare, const std::string& square, const std::string& squareLessOne)
 {
-    return "Bubble Sort Optimizations\n"
-           "----------------------------------------\n"
-           "Reference Values for N = " + N + "\n"
-           "Log(N) = logarithmic =" + log + "\n"
-           "NLog(N) = linearithmic = " + nLog + "\n"
-           "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = " + halfSquare + "\n"
-           "N^2 = N-squared = quadratic = " + square + "\n"
-           "(N-1)^2 = (N-1) squared = quadratic =  " + squareLessOne + "\n"
-           "\n";
+    std::ostringstream text;
+    text << "Bubble Sort Optimizations\n"
+         << "----------------------------------------\n"
+         << "Reference Values for N = " << N << "\n"
+         << "Log(N) = logarithmic =" << log << "\n"
+         << "NLog(N) = linearithmic = " << nLog << "\n"
+         << "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = " << halfSquare << "\n"
+         << "N^2 = N-squared = quadratic = " << square << "\n"
+         << "(N-1)^2 = (N-1) squared = quadratic =  " << squareLessOne << "\n"
+         << "\n";
+    return text.str();
 }
 
 struct TableCase {
@@ -77,27 +76,22 @@ struct TableCase {
     std::string expected;
 };
 
-class ReferenceTable : public testing::TestWithParam<TableCase> {};
+class ReferenceTable : public testing::TestWithParam<TableCase> { };
 
-TEST_P(ReferenceTable, WritesEveryValue)
-{
-    EXPECT_EQ(table(GetParam().N), GetParam().expected);
-}
+TEST_P(ReferenceTable, WritesEveryValue) { EXPECT_EQ(table(GetParam().N), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, ReferenceTable,
-    testing::Values(
-        TableCase{16, tableText("16", "4", "64", "120", "256", "225")},
-        TableCase{10, tableText("10", "3.32193", "33.2193", "45", "100", "81")},
-        TableCase{1, tableText("1", "0", "0", "0", "1", "0")},
-        TableCase{0, tableText("0", "-inf", "-nan", "0", "0", "1")},
+INSTANTIATE_TEST_SUITE_P(Counts, ReferenceTable,
+    testing::Values(TableCase { 16, tableText("16", "4", "64", "120", "256", "225") },
+        TableCase { 10, tableText("10", "3.32193", "33.2193", "45", "100", "81") },
+        TableCase { 1, tableText("1", "0", "0", "0", "1", "0") },
+        TableCase { 0, tableText("0", "-inf", "-nan", "0", "0", "1") },
         // Past the point where a 32-bit product would overflow; the logarithm term turns
         // to exponent form once it reaches a million.
-        TableCase{65536, tableText("65536", "16", "1.04858e+06", "2147450880", "4294967296",
-                                   "4294836225")},
-        TableCase{std::numeric_limits<std::int32_t>::max(),
-                  tableText("2147483647", "31", "6.6572e+10", "2305843005992468481",
-                            "4611686014132420609", "4611686009837453316")}),
+        TableCase { 65536,
+            tableText("65536", "16", "1.04858e+06", "2147450880", "4294967296", "4294836225") },
+        TableCase { std::numeric_limits<std::int32_t>::max(),
+            tableText("2147483647", "31", "6.6572e+10", "2305843005992468481",
+                "4611686014132420609", "4611686009837453316") }),
     [](const testing::TestParamInfo<TableCase>& param) {
         return "N" + std::to_string(param.param.N);
     });
@@ -110,7 +104,7 @@ TEST(ReferenceTable, NegativeCountUsesTheSameFormulas)
                         "2305843010287435776\n"
                         "N^2 = N-squared = quadratic = 4611686018427387904\n"
                         "(N-1)^2 = (N-1) squared = quadratic =  4611686022722355201\n"),
-              std::string::npos);
+        std::string::npos);
 }
 
 struct RunResult {
@@ -125,7 +119,7 @@ RunResult runWith(const std::string& input, std::uint32_t seed)
     std::ostringstream out;
     std::ostringstream err;
     const int status = run(in, out, err, seed);
-    return {out.str(), err.str(), status};
+    return { out.str(), err.str(), status };
 }
 
 std::string sortReport(const std::string& title, std::vector<std::int32_t> values)
@@ -152,9 +146,9 @@ TEST(Run, SingleValueWholeOutput)
                                        "imply????\n"
                                        "What behavior in terms of N does your # of swaps "
                                        "imply????\n";
-    EXPECT_EQ(result.out, "N? " + tableText("1", "0", "0", "0", "1", "0") + "\nworst Case:\n" +
-                              oneValueReport + "\nRandom Case:\n" + oneValueReport +
-                              "\nBest Case:\n" + oneValueReport);
+    EXPECT_EQ(result.out,
+        "N? " + tableText("1", "0", "0", "0", "1", "0") + "\nworst Case:\n" + oneValueReport
+            + "\nRandom Case:\n" + oneValueReport + "\nBest Case:\n" + oneValueReport);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
@@ -164,15 +158,16 @@ TEST(Run, DrawsTheRandomCaseFromTheSeed)
     const std::uint32_t seed = 12345;
     std::srand(seed);
     std::vector<std::int32_t> randomCase;
+    randomCase.reserve(9);
     for (int i = 0; i < 9; i++) {
         randomCase.push_back(std::rand() % 9 + 1);
     }
 
     const auto result = runWith("9 4", seed);
-    EXPECT_EQ(result.out, "N? " + table(9) +
-                              sortReport("worst Case:", {9, 8, 7, 6, 5, 4, 3, 2, 1}) +
-                              sortReport("Random Case:", randomCase) +
-                              sortReport("Best Case:", {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(result.out,
+        "N? " + table(9) + sortReport("worst Case:", { 9, 8, 7, 6, 5, 4, 3, 2, 1 })
+            + sortReport("Random Case:", randomCase)
+            + sortReport("Best Case:", { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
     EXPECT_EQ(result.status, 0);
 }
 
@@ -189,8 +184,9 @@ TEST(Run, EmptyInputMeansSixteen)
 TEST(Run, NotANumberMeansZero)
 {
     const auto result = runWith("abc", 1);
-    EXPECT_EQ(result.out, "N? " + table(0) + sortReport("worst Case:", {}) +
-                              sortReport("Random Case:", {}) + sortReport("Best Case:", {}));
+    EXPECT_EQ(result.out,
+        "N? " + table(0) + sortReport("worst Case:", {}) + sortReport("Random Case:", {})
+            + sortReport("Best Case:", {}));
     EXPECT_EQ(result.status, 0);
 }
 
@@ -199,7 +195,7 @@ TEST(Run, NegativeCountGivesEmptyReports)
     const auto result = runWith("-99999999999", 1);
     std::int32_t untouched = 0;
     std::ostringstream empty;
-    for (const char* title : {"worst Case:", "Random Case:", "Best Case:"}) {
+    for (const char* title : { "worst Case:", "Random Case:", "Best Case:" }) {
         bubbleSort(title, &untouched, std::numeric_limits<std::int32_t>::min(), empty);
     }
     EXPECT_EQ(result.out, "N? " + table(std::numeric_limits<std::int32_t>::min()) + empty.str());
@@ -209,9 +205,13 @@ TEST(Run, NegativeCountGivesEmptyReports)
 // Accepts `budget` characters, then fails every write as a full disk would.
 class FullDevice : public std::streambuf {
 public:
-    explicit FullDevice(std::size_t budget) : budget_(budget) {}
-    std::string written;
-    int writesAfterFailure = 0;
+    explicit FullDevice(std::size_t budget)
+        : budget_(budget)
+    {
+    }
+
+    [[nodiscard]] const std::string& written() const { return written_; }
+    [[nodiscard]] int writesAfterFailure() const { return writesAfterFailure_; }
 
 protected:
     int_type overflow(int_type ch) override
@@ -225,18 +225,20 @@ protected:
 
     std::streamsize xsputn(const char* text, std::streamsize count) override
     {
-        if (failed_ || written.size() + static_cast<std::size_t>(count) > budget_) {
-            writesAfterFailure += failed_ ? 1 : 0;
+        if (failed_ || written_.size() + static_cast<std::size_t>(count) > budget_) {
+            writesAfterFailure_ += failed_ ? 1 : 0;
             failed_ = true;
             errno = ENOSPC;
             return 0;
         }
-        written.append(text, static_cast<std::size_t>(count));
+        written_.append(text, static_cast<std::size_t>(count));
         return count;
     }
 
 private:
     std::size_t budget_;
+    std::string written_;
+    int writesAfterFailure_ = 0;
     bool failed_ = false;
 };
 
@@ -248,8 +250,8 @@ TEST(Run, StopsAtTheFirstFailedWrite)
     std::ostringstream err;
     EXPECT_EQ(run(in, out, err, 1), 1);
     EXPECT_EQ(err.str(), "bubble-trace: write error: No space left on device\n");
-    EXPECT_EQ(device.writesAfterFailure, 0);
-    EXPECT_EQ(device.written, ("N? " + table(6)).substr(0, device.written.size()));
+    EXPECT_EQ(device.writesAfterFailure(), 0);
+    EXPECT_EQ(device.written(), ("N? " + table(6)).substr(0, device.written().size()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -23,8 +24,8 @@ std::string plainList(const Values& values)
     return text.str();
 }
 
-std::string plainPassLine(std::int32_t pass, const Values& values, std::int64_t compares,
-                          std::int64_t swaps)
+std::string plainPassLine(
+    std::int32_t pass, const Values& values, std::int64_t compares, std::int64_t swaps)
 {
     std::ostringstream text;
     text << "End of Pass #" << pass << ": " << plainList(values) << "compares =" << compares
@@ -34,13 +35,13 @@ std::string plainPassLine(std::int32_t pass, const Values& values, std::int64_t 
 
 ListText textOf(const Values& values)
 {
-    return ListText(values.data(), static_cast<std::int32_t>(values.size()));
+    return { values.data(), static_cast<std::int32_t>(values.size()) };
 }
 
 TEST(ListText, FormatsEveryValue)
 {
-    const Values values{0, -1, 7, std::numeric_limits<std::int32_t>::min(), 42,
-                        std::numeric_limits<std::int32_t>::max()};
+    const Values values { 0, -1, 7, std::numeric_limits<std::int32_t>::min(), 42,
+        std::numeric_limits<std::int32_t>::max() };
     EXPECT_EQ(textOf(values).listLine(), plainList(values) + "\n");
 }
 
@@ -49,21 +50,22 @@ TEST(ListText, EmptyAndNegativeCountsGiveAnEmptyList)
     std::int32_t untouched = 5;
     EXPECT_EQ(ListText(&untouched, 0).listLine(), "\n");
     EXPECT_EQ(ListText(&untouched, -4).listLine(), "\n");
-    EXPECT_EQ(ListText(&untouched, 0).passLine(0, 0, 0), "End of Pass #0: compares =0, swaps = 0\n");
+    EXPECT_EQ(
+        ListText(&untouched, 0).passLine(0, 0, 0), "End of Pass #0: compares =0, swaps = 0\n");
 }
 
 TEST(ListText, PassLineCarriesWidestNumbers)
 {
-    const Values values{3, 1};
+    const Values values { 3, 1 };
     const std::int64_t most = std::numeric_limits<std::int64_t>::max();
     const std::int32_t lastPass = std::numeric_limits<std::int32_t>::max();
-    EXPECT_EQ(textOf(values).passLine(lastPass, most, most),
-              plainPassLine(lastPass, values, most, most));
+    EXPECT_EQ(
+        textOf(values).passLine(lastPass, most, most), plainPassLine(lastPass, values, most, most));
 }
 
 TEST(ListText, RunAcrossTheWholeList)
 {
-    Values values{std::numeric_limits<std::int32_t>::min(), 5, 10, -300, 7};
+    Values values { std::numeric_limits<std::int32_t>::min(), 5, 10, -300, 7 };
     ListText text = textOf(values);
     for (std::int32_t j = 0; j + 1 < static_cast<std::int32_t>(values.size()); j++) {
         std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
@@ -72,46 +74,69 @@ TEST(ListText, RunAcrossTheWholeList)
     EXPECT_EQ(text.passLine(0, 4, 4), plainPassLine(0, values, 4, 4));
 }
 
-// Exchanges in any order must give the same text as formatting the list anew; bubble
-// passes give long ascending runs, random neighbours give runs of one, both are mixed.
+Values randomValues(std::mt19937& random)
+{
+    constexpr std::array<std::int32_t, 5> extremes { std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max(), 0, -9, 1000000 };
+    const auto spread = static_cast<std::int32_t>(1 + random() % 100000);
+    std::uniform_int_distribution<std::int32_t> value(-spread, spread);
+    Values values(2 + random() % 60);
+    for (auto& v : values) {
+        v = random() % 8 == 0 ? extremes.at(random() % extremes.size()) : value(random);
+    }
+    return values;
+}
+
+// A list and its text, exchanged in step.
+struct Exchanged {
+    Values values;
+    ListText text;
+    std::int64_t exchanges = 0;
+};
+
+void exchange(Exchanged& list, std::size_t j)
+{
+    std::swap(list.values.at(j), list.values.at(j + 1));
+    list.text.exchanged(static_cast<std::int32_t>(j));
+    list.exchanges++;
+}
+
+// A walk of exchanges that mostly moves one place right, as a carried value does, but also
+// steps back, jumps anywhere, or stops after a few.
+void exchangeWalk(Exchanged& list, std::mt19937& random)
+{
+    const std::size_t pairs = list.values.size() - 1;
+    const std::size_t steps = random() % 3 == 0 ? random() % 4 : random() % 50;
+    std::size_t j = random() % pairs;
+    for (std::size_t step = 0; step < steps; step++) {
+        exchange(list, j);
+        const auto move = random() % 4;
+        if (move == 0) {
+            j = random() % pairs;
+        } else if (move == 1 && j > 0) {
+            j--;
+        } else if (j + 1 < pairs) {
+            j++;
+        }
+    }
+}
+
+// Exchanges in any order must give the same text as formatting the list anew.
 TEST(ListText, AgreesWithPlainFormattingUnderAnyExchanges)
 {
     std::mt19937 random(7);
-    const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max(), 0, -9, 1000000};
     for (int round = 0; round < 300; round++) {
-        const auto count = static_cast<std::int32_t>(2 + random() % 60);
-        const auto spread = static_cast<std::int32_t>(1 + random() % 100000);
-        std::uniform_int_distribution<std::int32_t> value(-spread, spread);
-        Values values(static_cast<std::size_t>(count));
-        for (auto& v : values) {
-            v = random() % 8 == 0 ? extremes[random() % 5] : value(random);
-        }
-        ListText text = textOf(values);
-        ASSERT_EQ(text.listLine(), plainList(values) + "\n");
-
-        std::int64_t exchanges = 0;
-        for (std::int32_t step = 0; step < 40; step++) {
-            const auto steps = static_cast<std::int32_t>(random() % 3 == 0 ? random() % 4 : random() % 50);
-            std::int32_t j = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(count - 1));
-            for (std::int32_t s = 0; s < steps; s++) {
-                std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
-                text.exchanged(j);
-                exchanges++;
-                const auto pick = random() % 4;
-                if (pick == 0) {
-                    j = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(count - 1));
-                } else if (pick == 1 && j > 0) {
-                    j--;
-                } else if (j + 2 < count) {
-                    j++;
-                }
-            }
+        const Values start = randomValues(random);
+        Exchanged list { start, textOf(start) };
+        ASSERT_EQ(list.text.listLine(), plainList(list.values) + "\n");
+        for (std::int32_t pass = 0; pass < 40; pass++) {
+            exchangeWalk(list, random);
+            const std::int64_t compares = std::int64_t { pass } * 3;
             if (random() % 2 == 0) {
-                ASSERT_EQ(text.passLine(step, step * 3, exchanges),
-                          plainPassLine(step, values, step * 3, exchanges));
+                ASSERT_EQ(list.text.passLine(pass, compares, list.exchanges),
+                    plainPassLine(pass, list.values, compares, list.exchanges));
             } else {
-                ASSERT_EQ(text.listLine(), plainList(values) + "\n");
+                ASSERT_EQ(list.text.listLine(), plainList(list.values) + "\n");
             }
         }
     }

@@ -1,14 +1,16 @@
 // Runs the built program as a shell would, with its standard streams wired to pipes or files.
+#include "empty_report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -42,10 +44,10 @@ struct Options {
         close(STDOUT_FILENO);
     }
     if (options.addressSpaceLimit != RLIM_INFINITY) {
-        const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+        const rlimit limit { options.addressSpaceLimit, options.addressSpaceLimit };
         setrlimit(RLIMIT_AS, &limit);
     }
-    signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     closefrom(STDERR_FILENO + 1);
     execl(BUBBLE_TRACE_PROGRAM, BUBBLE_TRACE_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
@@ -53,10 +55,10 @@ struct Options {
 
 Outcome runProgram(const std::string& input, const Options& options = {})
 {
-    int in[2];
-    int out[2];
-    int err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    std::array<int, 2> in {};
+    std::array<int, 2> out {};
+    std::array<int, 2> err {};
+    if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
@@ -73,8 +75,8 @@ Outcome runProgram(const std::string& input, const Options& options = {})
     close(in[1]);
 
     Outcome outcome;
-    std::array<pollfd, 2> streams{pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}};
-    std::array<std::string*, 2> sinks{&outcome.out, &outcome.err};
+    std::array<pollfd, 2> streams { pollfd { out[0], POLLIN, 0 }, pollfd { err[0], POLLIN, 0 } };
+    std::array<std::string*, 2> sinks { &outcome.out, &outcome.err };
     int open = 2;
     while (open > 0) {
         poll(streams.data(), streams.size(), -1);
@@ -106,36 +108,21 @@ Outcome runProgram(const std::string& input, const Options& options = {})
     return outcome;
 }
 
-const std::string emptyReportBody = "**********************************\n"
-                                    "Our original list of 0 numbers (unsorted):\n"
-                                    "\n"
-                                    "\n"
-                                    "Our Bubblesort of 0 numbers:\n"
-                                    "\n"
-                                    "\n"
-                                    "Number of elements (N) = 0\n"
-                                    "Number of compares = 0\n"
-                                    "Number of swaps = 0\n"
-                                    "What behavior in terms of N does your # of compares "
-                                    "imply????\n"
-                                    "What behavior in terms of N does your # of swaps "
-                                    "imply????\n";
-
 TEST(Program, LettersGiveEmptyLists)
 {
     const Outcome outcome = runProgram("abc\n");
-    EXPECT_EQ(outcome.out, "N? Bubble Sort Optimizations\n"
-                           "----------------------------------------\n"
-                           "Reference Values for N = 0\n"
-                           "Log(N) = logarithmic =-inf\n"
-                           "NLog(N) = linearithmic = -nan\n"
-                           "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 0\n"
-                           "N^2 = N-squared = quadratic = 0\n"
-                           "(N-1)^2 = (N-1) squared = quadratic =  1\n"
-                           "\n"
-                           "\nworst Case:\n" +
-                               emptyReportBody + "\nRandom Case:\n" + emptyReportBody +
-                               "\nBest Case:\n" + emptyReportBody);
+    const std::string promptAndTable = "N? Bubble Sort Optimizations\n"
+                                       "----------------------------------------\n"
+                                       "Reference Values for N = 0\n"
+                                       "Log(N) = logarithmic =-inf\n"
+                                       "NLog(N) = linearithmic = -nan\n"
+                                       "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 0\n"
+                                       "N^2 = N-squared = quadratic = 0\n"
+                                       "(N-1)^2 = (N-1) squared = quadratic =  1\n"
+                                       "\n";
+    EXPECT_EQ(outcome.out,
+        promptAndTable + "\nworst Case:\n" + emptyReportBody + "\nRandom Case:\n" + emptyReportBody
+            + "\nBest Case:\n" + emptyReportBody);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exitStatus, 0);
 }
@@ -146,14 +133,14 @@ TEST(Program, NegativeCountGivesEmptyLists)
     EXPECT_NE(outcome.out.find("\n(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 6\n"
                                "N^2 = N-squared = quadratic = 9\n"
                                "(N-1)^2 = (N-1) squared = quadratic =  16\n\n"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_NE(outcome.out.find("\nBest Case:\n**********************************\n"
                                "Our original list of -3 numbers (unsorted):\n\n\n"
                                "Our Bubblesort of -3 numbers:\n\n\n"
                                "Number of elements (N) = -3\n"
                                "Number of compares = 0\n"
                                "Number of swaps = 0\n"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exitStatus, 0);
 }
@@ -168,13 +155,13 @@ TEST(Program, EmptyInputSortsSixteen)
                                "16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, \n"
                                "End of Pass #0: 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, "
                                "2, 1, 16, compares =15, swaps = 15\n"),
-              std::string::npos);
-    const std::string bestCaseEnd =
-        "\nNumber of elements (N) = 16\n"
-        "Number of compares = 120\n"
-        "Number of swaps = 0\n"
-        "What behavior in terms of N does your # of compares imply????\n"
-        "What behavior in terms of N does your # of swaps imply????\n";
+        std::string::npos);
+    const std::string bestCaseEnd
+        = "\nNumber of elements (N) = 16\n"
+          "Number of compares = 120\n"
+          "Number of swaps = 0\n"
+          "What behavior in terms of N does your # of compares imply????\n"
+          "What behavior in terms of N does your # of swaps imply????\n";
     ASSERT_GT(outcome.out.size(), bestCaseEnd.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - bestCaseEnd.size()), bestCaseEnd);
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -187,20 +174,20 @@ TEST(Program, ReadsOnlyTheFirstNumber)
     EXPECT_NE(outcome.out.find("\nNumber of elements (N) = 5\n"
                                "Number of compares = 10\n"
                                "Number of swaps = 10\n"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
 TEST(Program, FullDeviceIsAWriteError)
 {
-    const Outcome outcome = runProgram("5\n", {Output::FullDevice});
+    const Outcome outcome = runProgram("5\n", { Output::FullDevice });
     EXPECT_EQ(outcome.err, "bubble-trace: write error: No space left on device\n");
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
 TEST(Program, ClosedOutputIsAWriteError)
 {
-    const Outcome outcome = runProgram("5\n", {Output::Closed});
+    const Outcome outcome = runProgram("5\n", { Output::Closed });
     EXPECT_EQ(outcome.err, "bubble-trace: write error: Bad file descriptor\n");
     EXPECT_EQ(outcome.exitStatus, 1);
 }
@@ -220,7 +207,7 @@ TEST(Program, RefusedMemoryIsReported)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
     Options options;
-    options.addressSpaceLimit = rlim_t{256} << 20;
+    options.addressSpaceLimit = rlim_t { 256 } << 20;
     const Outcome outcome = runProgram("1000000000\n", options);
     EXPECT_EQ(outcome.err, "bubble-trace: not enough memory for lists of 1000000000 numbers\n");
     EXPECT_EQ(outcome.exitStatus, 1);
@@ -230,10 +217,10 @@ TEST(Program, RefusedMemoryIsReported)
 
 TEST(Program, PromptShowsBeforeTheRead)
 {
-    int in[2];
-    int out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
+    std::array<int, 2> in {};
+    std::array<int, 2> out {};
+    ASSERT_EQ(pipe(in.data()), 0);
+    ASSERT_EQ(pipe(out.data()), 0);
     const pid_t child = fork();
     if (child == 0) {
         close(in[1]);
@@ -242,7 +229,7 @@ TEST(Program, PromptShowsBeforeTheRead)
     }
     close(in[0]);
     close(out[1]);
-    std::array<char, 3> prompt{};
+    std::array<char, 3> prompt {};
     std::size_t got = 0;
     while (got < prompt.size()) {
         const ssize_t n = read(out[0], prompt.data() + got, prompt.size() - got);

@@ -1,8 +1,11 @@
 #include "traced_sort.hpp"
 
+#include "empty_report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -58,71 +61,57 @@ Values parseList(const std::string& text, std::string& rest)
 
 TEST(BubbleSortReport, DescendingFourValues)
 {
-    Values values{4, 3, 2, 1};
+    Values values { 4, 3, 2, 1 };
     EXPECT_EQ(report("worst Case:", values),
-              "\n"
-              "worst Case:\n"
-              "**********************************\n"
-              "Our original list of 4 numbers (unsorted):\n"
-              "4, 3, 2, 1, \n"
-              "End of Pass #0: 3, 2, 1, 4, compares =3, swaps = 3\n"
-              "End of Pass #1: 2, 1, 3, 4, compares =5, swaps = 5\n"
-              "End of Pass #2: 1, 2, 3, 4, compares =6, swaps = 6\n"
-              "\n"
-              "Our Bubblesort of 4 numbers:\n"
-              "1, 2, 3, 4, \n"
-              "\n"
-              "Number of elements (N) = 4\n"
-              "Number of compares = 6\n"
-              "Number of swaps = 6\n"
-              "What behavior in terms of N does your # of compares imply????\n"
-              "What behavior in terms of N does your # of swaps imply????\n");
-    EXPECT_EQ(values, (Values{1, 2, 3, 4}));
+        "\n"
+        "worst Case:\n"
+        "**********************************\n"
+        "Our original list of 4 numbers (unsorted):\n"
+        "4, 3, 2, 1, \n"
+        "End of Pass #0: 3, 2, 1, 4, compares =3, swaps = 3\n"
+        "End of Pass #1: 2, 1, 3, 4, compares =5, swaps = 5\n"
+        "End of Pass #2: 1, 2, 3, 4, compares =6, swaps = 6\n"
+        "\n"
+        "Our Bubblesort of 4 numbers:\n"
+        "1, 2, 3, 4, \n"
+        "\n"
+        "Number of elements (N) = 4\n"
+        "Number of compares = 6\n"
+        "Number of swaps = 6\n"
+        "What behavior in terms of N does your # of compares imply????\n"
+        "What behavior in terms of N does your # of swaps imply????\n");
+    EXPECT_EQ(values, (Values { 1, 2, 3, 4 }));
 }
 
 TEST(BubbleSortReport, EmptyList)
 {
     Values values;
-    EXPECT_EQ(report("worst Case:", values),
-              "\n"
-              "worst Case:\n"
-              "**********************************\n"
-              "Our original list of 0 numbers (unsorted):\n"
-              "\n"
-              "\n"
-              "Our Bubblesort of 0 numbers:\n"
-              "\n"
-              "\n"
-              "Number of elements (N) = 0\n"
-              "Number of compares = 0\n"
-              "Number of swaps = 0\n"
-              "What behavior in terms of N does your # of compares imply????\n"
-              "What behavior in terms of N does your # of swaps imply????\n");
+    EXPECT_EQ(report("worst Case:", values), std::string("\nworst Case:\n") + emptyReportBody);
 }
 
 TEST(BubbleSortReport, SingleValueHasNoPasses)
 {
-    Values values{-7};
+    Values values { -7 };
     EXPECT_EQ(report("Best Case:", values),
-              "\n"
-              "Best Case:\n"
-              "**********************************\n"
-              "Our original list of 1 numbers (unsorted):\n"
-              "-7, \n"
-              "\n"
-              "Our Bubblesort of 1 numbers:\n"
-              "-7, \n"
-              "\n"
-              "Number of elements (N) = 1\n"
-              "Number of compares = 0\n"
-              "Number of swaps = 0\n"
-              "What behavior in terms of N does your # of compares imply????\n"
-              "What behavior in terms of N does your # of swaps imply????\n");
+        "\n"
+        "Best Case:\n"
+        "**********************************\n"
+        "Our original list of 1 numbers (unsorted):\n"
+        "-7, \n"
+        "\n"
+        "Our Bubblesort of 1 numbers:\n"
+        "-7, \n"
+        "\n"
+        "Number of elements (N) = 1\n"
+        "Number of compares = 0\n"
+        "Number of swaps = 0\n"
+        "What behavior in terms of N does your # of compares imply????\n"
+        "What behavior in terms of N does your # of swaps imply????\n");
 }
 
 TEST(BubbleSortReport, EqualNeighboursStayInPlace)
 {
-    Values values{2, 1, 2};
+    Values values { 2, 1, 2 };
     const auto text = lines(report("Random Case:", values));
     ASSERT_GE(text.size(), 7U);
     EXPECT_EQ(text[5], "End of Pass #0: 1, 2, 2, compares =2, swaps = 1");
@@ -145,56 +134,72 @@ TEST(BubbleSortReport, NegativeCountTouchesNothing)
     EXPECT_EQ(text[11], "Number of swaps = 0");
 }
 
+// A list of up to 39 values, with duplicates, negatives and the extremes of the type.
+Values randomList(std::mt19937& random)
+{
+    constexpr std::array<std::int32_t, 4> extremes { std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max(), 0, -1 };
+    const auto spread = static_cast<std::int32_t>(1 + random() % 30);
+    std::uniform_int_distribution<std::int32_t> value(-spread, spread);
+    Values values(random() % 40);
+    for (auto& v : values) {
+        v = random() % 10 == 0 ? extremes.at(random() % extremes.size()) : value(random);
+    }
+    return values;
+}
+
+// Pass `pass` must show a rearrangement of the input whose largest pass + 1 values are
+// settled at the end, and counts that match it: each exchange removes exactly one inversion.
+void expectPassLine(const std::string& line, std::size_t pass, const Values& input,
+    const Values& sorted, std::int64_t compares)
+{
+    const std::string prefix = "End of Pass #" + std::to_string(pass) + ": ";
+    ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+    std::string rest;
+    const Values after = parseList(line.substr(prefix.size()), rest);
+    const std::int64_t swaps = inversions(input) - inversions(after);
+    EXPECT_EQ(rest, "compares =" + std::to_string(compares) + ", swaps = " + std::to_string(swaps));
+
+    Values settled = after;
+    std::sort(settled.begin(), settled.end());
+    EXPECT_EQ(settled, sorted);
+    const auto done = static_cast<std::ptrdiff_t>(pass + 1);
+    EXPECT_TRUE(std::equal(after.end() - done, after.end(), sorted.end() - done));
+}
+
+void expectReportAgrees(const Values& input)
+{
+    Values values = input;
+    const auto text = lines(report("Random Case:", values));
+    Values sorted = input;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(values, sorted);
+
+    const auto n = static_cast<std::int64_t>(input.size());
+    const std::size_t passes = input.empty() ? 0 : input.size() - 1;
+    ASSERT_EQ(text.size(), 14 + passes);
+    std::string rest;
+    EXPECT_EQ(parseList(text[4], rest), input);
+    EXPECT_EQ(rest, "");
+
+    std::int64_t compares = 0;
+    for (std::size_t i = 0; i < passes; i++) {
+        compares += n - 1 - static_cast<std::int64_t>(i);
+        expectPassLine(text[5 + i], i, input, sorted, compares);
+    }
+    EXPECT_EQ(parseList(text[7 + passes], rest), sorted);
+    EXPECT_EQ(text[10 + passes], "Number of compares = " + std::to_string(n * (n - 1) / 2));
+    EXPECT_EQ(text[11 + passes], "Number of swaps = " + std::to_string(inversions(input)));
+}
+
 // Over many lists: the report's own numbers must agree with what bubble sort does to them.
 TEST(BubbleSortReport, EveryPassAgreesWithTheList)
 {
     std::mt19937 random(20261220);
-    const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max(), 0, -1};
     for (int round = 0; round < 400; round++) {
-        const auto N = static_cast<std::int32_t>(random() % 40);
-        const auto spread = static_cast<std::int32_t>(1 + random() % 30);
-        std::uniform_int_distribution<std::int32_t> value(-spread, spread);
-        Values input(static_cast<std::size_t>(N));
-        for (auto& v : input) {
-            v = random() % 10 == 0 ? extremes[random() % 4] : value(random);
-        }
-        Values values = input;
-        const auto text = lines(report("Random Case:", values));
-        SCOPED_TRACE(text[4]);
-
-        Values sorted = input;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(values, sorted);
-
-        const std::int64_t n = N;
-        const auto passes = static_cast<std::size_t>(std::max<std::int64_t>(n - 1, 0));
-        ASSERT_EQ(text.size(), 14 + passes);
-        std::string rest;
-        EXPECT_EQ(parseList(text[4], rest), input);
-        EXPECT_EQ(rest, "");
-
-        std::int64_t compares = 0;
-        for (std::size_t i = 0; i < passes; i++) {
-            const std::string& line = text[5 + i];
-            const std::string prefix = "End of Pass #" + std::to_string(i) + ": ";
-            ASSERT_EQ(line.substr(0, prefix.size()), prefix);
-            const Values after = parseList(line.substr(prefix.size()), rest);
-            compares += n - 1 - static_cast<std::int64_t>(i);
-            // Each exchange removes exactly one inversion, and pass i settles the i + 1 largest.
-            const std::int64_t swaps = inversions(input) - inversions(after);
-            EXPECT_EQ(rest, "compares =" + std::to_string(compares) +
-                                ", swaps = " + std::to_string(swaps));
-            Values settled = after;
-            std::sort(settled.begin(), settled.end());
-            EXPECT_EQ(settled, sorted);
-            EXPECT_TRUE(std::equal(after.end() - static_cast<std::ptrdiff_t>(i + 1), after.end(),
-                                   sorted.end() - static_cast<std::ptrdiff_t>(i + 1)));
-        }
-
-        EXPECT_EQ(parseList(text[7 + passes], rest), sorted);
-        EXPECT_EQ(text[10 + passes], "Number of compares = " + std::to_string(n * (n - 1) / 2));
-        EXPECT_EQ(text[11 + passes], "Number of swaps = " + std::to_string(inversions(input)));
+        const Values input = randomList(random);
+        SCOPED_TRACE(testing::PrintToString(input));
+        expectReportAgrees(input);
     }
 }
 
