@@ -1,6 +1,8 @@
 #include "driver.hpp"
 #include "traced_sort.hpp"
 
+#include "report_fixtures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -132,23 +134,7 @@ std::string sortReport(const std::string& title, std::vector<std::int32_t> value
 TEST(Run, SingleValueWholeOutput)
 {
     const auto result = runWith("1\n", 7);
-    const std::string oneValueReport = "**********************************\n"
-                                       "Our original list of 1 numbers (unsorted):\n"
-                                       "1, \n"
-                                       "\n"
-                                       "Our Bubblesort of 1 numbers:\n"
-                                       "1, \n"
-                                       "\n"
-                                       "Number of elements (N) = 1\n"
-                                       "Number of compares = 0\n"
-                                       "Number of swaps = 0\n"
-                                       "What behavior in terms of N does your # of compares "
-                                       "imply????\n"
-                                       "What behavior in terms of N does your # of swaps "
-                                       "imply????\n";
-    EXPECT_EQ(result.out,
-        "N? " + tableText("1", "0", "0", "0", "1", "0") + "\nworst Case:\n" + oneValueReport
-            + "\nRandom Case:\n" + oneValueReport + "\nBest Case:\n" + oneValueReport);
+    EXPECT_EQ(result.out, singleValueRun);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }

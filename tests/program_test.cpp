@@ -1,5 +1,5 @@
 // Runs the built program as a shell would, with its standard streams wired to pipes or files.
-#include "empty_report.hpp"
+#include "report_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +123,14 @@ TEST(Program, LettersGiveEmptyLists)
     EXPECT_EQ(outcome.out,
         promptAndTable + "\nworst Case:\n" + emptyReportBody + "\nRandom Case:\n" + emptyReportBody
             + "\nBest Case:\n" + emptyReportBody);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+TEST(Program, OneValueHasNoPasses)
+{
+    const Outcome outcome = runProgram("1\n");
+    EXPECT_EQ(outcome.out, singleValueRun);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exitStatus, 0);
 }

@@ -1,6 +1,6 @@
 #include "traced_sort.hpp"
 
-#include "empty_report.hpp"
+#include "report_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
