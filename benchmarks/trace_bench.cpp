@@ -39,23 +39,32 @@ Cases makeCases(std::int32_t N)
     return cases;
 }
 
-void bareSort(std::int32_t* a, std::int32_t N)
+struct Counts {
+    std::int64_t compares = 0;
+    std::int64_t swaps = 0;
+};
+
+// Pass i of the textbook sort, over the first N - i values, with nothing written.
+void bubblePass(std::int32_t* a, std::int32_t N, std::int32_t i, Counts& counts)
 {
-    std::int64_t compareCount = 0;
-    std::int64_t swapCount = 0;
-    for (std::int32_t i = 0; i + 1 < N; i++) {
-        for (std::int32_t j = 0; j < N - i - 1; j++) {
-            compareCount++;
-            if (a[j] > a[j + 1]) {
-                swapCount++;
-                std::int32_t temp = a[j];
-                a[j] = a[j + 1];
-                a[j + 1] = temp;
-            }
+    for (std::int32_t j = 0; j < N - i - 1; j++) {
+        counts.compares++;
+        if (a[j] > a[j + 1]) {
+            counts.swaps++;
+            std::int32_t temp = a[j];
+            a[j] = a[j + 1];
+            a[j + 1] = temp;
         }
     }
-    benchmark::DoNotOptimize(compareCount);
-    benchmark::DoNotOptimize(swapCount);
+}
+
+void bareSort(std::int32_t* a, std::int32_t N)
+{
+    Counts counts;
+    for (std::int32_t i = 0; i + 1 < N; i++) {
+        bubblePass(a, N, i, counts);
+    }
+    benchmark::DoNotOptimize(counts);
 }
 
 void writeValues(std::ostream& out, const std::int32_t* a, std::int32_t N)
@@ -72,27 +81,18 @@ void streamedSort(const char* title, std::int32_t* a, std::int32_t N, std::ostre
     out << "Our original list of " << N << " numbers (unsorted):" << std::endl;
     writeValues(out, a, N);
     out << std::endl;
-    std::int64_t compareCount = 0;
-    std::int64_t swapCount = 0;
+    Counts counts;
     for (std::int32_t i = 0; i + 1 < N; i++) {
-        for (std::int32_t j = 0; j < N - i - 1; j++) {
-            compareCount++;
-            if (a[j] > a[j + 1]) {
-                swapCount++;
-                std::int32_t temp = a[j];
-                a[j] = a[j + 1];
-                a[j + 1] = temp;
-            }
-        }
+        bubblePass(a, N, i, counts);
         out << "End of Pass #" << i << ": ";
         writeValues(out, a, N);
-        out << "compares =" << compareCount << ", swaps = " << swapCount << std::endl;
+        out << "compares =" << counts.compares << ", swaps = " << counts.swaps << std::endl;
     }
     out << "\nOur Bubblesort of " << N << " numbers:" << std::endl;
     writeValues(out, a, N);
     out << std::endl << std::endl << "Number of elements (N) = " << N << std::endl;
-    out << "Number of compares = " << compareCount << std::endl;
-    out << "Number of swaps = " << swapCount << std::endl;
+    out << "Number of compares = " << counts.compares << std::endl;
+    out << "Number of swaps = " << counts.swaps << std::endl;
     out << "What behavior in terms of N does your # of compares imply????" << std::endl;
     out << "What behavior in terms of N does your # of swaps imply????" << std::endl;
 }
