@@ -2,6 +2,7 @@
 #include "traced_sort.hpp"
 
 #include "report_fixtures.hpp"
+#include "test_streams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,6 +23,8 @@ struct CountCase {
     const char* input;
     std::int32_t expected;
 };
+
+void PrintTo(const CountCase& count, std::ostream* out) { *out << count.name; }
 
 class ReadCount : public testing::TestWithParam<CountCase> { };
 
@@ -77,6 +81,8 @@ struct TableCase {
     std::int32_t N;
     std::string expected;
 };
+
+void PrintTo(const TableCase& table, std::ostream* out) { *out << "N = " << table.N; }
 
 class ReferenceTable : public testing::TestWithParam<TableCase> { };
 
@@ -188,56 +194,63 @@ TEST(Run, NegativeCountGivesEmptyReports)
     EXPECT_EQ(result.status, 0);
 }
 
-// Accepts `budget` characters, then fails every write as a full disk would.
-class FullDevice : public std::streambuf {
-public:
-    explicit FullDevice(std::size_t budget)
-        : budget_(budget)
-    {
-    }
+// Each line must reach the device as soon as it ends, and in one piece: the prompt before the
+// read, then one flush per line end. Only the two newlines inside a literal (after the
+// banner, before the sorted list's heading) are not flushed.
+TEST(Run, FlushesEveryLineAsItEnds)
+{
+    FlushRecorder device;
+    std::ostream out(&device);
+    std::istringstream in("5");
+    std::ostringstream err;
+    ASSERT_EQ(run(in, out, err, 3), 0);
+    EXPECT_EQ(device.pending(), 0U);
 
-    [[nodiscard]] const std::string& written() const { return written_; }
-    [[nodiscard]] int writesAfterFailure() const { return writesAfterFailure_; }
-
-protected:
-    int_type overflow(int_type ch) override
-    {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) {
-            return traits_type::not_eof(ch);
+    const std::string& text = device.device();
+    EXPECT_EQ(text, runWith("5", 3).out);
+    std::vector<std::size_t> lineEnds { 3 };
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        const std::string_view next = std::string_view(text).substr(at + 1);
+        const bool insideLiteral
+            = next.rfind("-----", 0) == 0 || next.rfind("Our Bubblesort", 0) == 0;
+        if (!insideLiteral) {
+            lineEnds.push_back(at + 1);
         }
-        const char c = traits_type::to_char_type(ch);
-        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
     }
+    EXPECT_EQ(device.flushEnds(), lineEnds);
+}
 
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        if (failed_ || written_.size() + static_cast<std::size_t>(count) > budget_) {
-            writesAfterFailure_ += failed_ ? 1 : 0;
-            failed_ = true;
-            errno = ENOSPC;
-            return 0;
-        }
-        written_.append(text, static_cast<std::size_t>(count));
-        return count;
-    }
-
-private:
-    std::size_t budget_;
-    std::string written_;
-    int writesAfterFailure_ = 0;
-    bool failed_ = false;
+struct FailurePoint {
+    const char* name;
+    const char* failsIn; // the failing write is the one that carries this text
 };
 
-TEST(Run, StopsAtTheFirstFailedWrite)
+void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
+
+class WriteFailure : public testing::TestWithParam<FailurePoint> { };
+
+// A write that fails ends the run there: one line on the error stream, nothing more written.
+TEST_P(WriteFailure, StopsTheRunAtThatLine)
 {
-    FullDevice device(200);
+    const std::string whole = runWith("6", 1).out;
+    const std::size_t failingWrite = whole.find(GetParam().failsIn);
+    ASSERT_NE(failingWrite, std::string::npos);
+    FullDevice device(failingWrite + 1);
     std::ostream out(&device);
     std::istringstream in("6");
     std::ostringstream err;
     EXPECT_EQ(run(in, out, err, 1), 1);
     EXPECT_EQ(err.str(), "bubble-trace: write error: No space left on device\n");
     EXPECT_EQ(device.writesAfterFailure(), 0);
-    EXPECT_EQ(device.written(), ("N? " + table(6)).substr(0, device.written().size()));
+    EXPECT_EQ(device.written(), whole.substr(0, failingWrite));
 }
+
+INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
+    testing::Values(FailurePoint { "Prompt", "N? " }, FailurePoint { "Table", "N^2 = N-squared" },
+        FailurePoint { "PassLine", "End of Pass #2: 3, 2, 1, 4, 5, 6, " },
+        FailurePoint { "Totals", "Number of swaps = 0" }),
+    [](const testing::TestParamInfo<FailurePoint>& param) {
+        return std::string(param.param.name);
+    });
 
 } // namespace

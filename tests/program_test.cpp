@@ -9,12 +9,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
+
+// g++ says so with a macro of its own, clang++ through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
 
 enum class Output { Pipe, FullDevice, Closed };
 
@@ -186,19 +198,31 @@ TEST(Program, ReadsOnlyTheFirstNumber)
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
-TEST(Program, FullDeviceIsAWriteError)
+struct OutputFailure {
+    const char* name;
+    Output output;
+    const char* message;
+};
+
+void PrintTo(const OutputFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class UnwritableOutput : public testing::TestWithParam<OutputFailure> { };
+
+TEST_P(UnwritableOutput, IsAWriteError)
 {
-    const Outcome outcome = runProgram("5\n", { Output::FullDevice });
-    EXPECT_EQ(outcome.err, "bubble-trace: write error: No space left on device\n");
+    const Outcome outcome = runProgram("5\n", { GetParam().output });
+    EXPECT_EQ(outcome.err, GetParam().message);
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
-TEST(Program, ClosedOutputIsAWriteError)
-{
-    const Outcome outcome = runProgram("5\n", { Output::Closed });
-    EXPECT_EQ(outcome.err, "bubble-trace: write error: Bad file descriptor\n");
-    EXPECT_EQ(outcome.exitStatus, 1);
-}
+INSTANTIATE_TEST_SUITE_P(Program, UnwritableOutput,
+    testing::Values(OutputFailure { "FullDevice", Output::FullDevice,
+                        "bubble-trace: write error: No space left on device\n" },
+        OutputFailure {
+            "Closed", Output::Closed, "bubble-trace: write error: Bad file descriptor\n" }),
+    [](const testing::TestParamInfo<OutputFailure>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(Program, ReaderThatLeavesEndsItLikeAFilter)
 {
@@ -211,9 +235,9 @@ TEST(Program, ReaderThatLeavesEndsItLikeAFilter)
 
 TEST(Program, RefusedMemoryIsReported)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    }
     Options options;
     options.addressSpaceLimit = rlim_t { 256 } << 20;
     const Outcome outcome = runProgram("1000000000\n", options);
@@ -237,11 +261,22 @@ TEST(Program, PromptShowsBeforeTheRead)
     }
     close(in[0]);
     close(out[1]);
+    // The program waits for input that never comes, so a prompt held back would hang the
+    // read: give it a deadline instead.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::array<char, 3> prompt {};
     std::size_t got = 0;
-    while (got < prompt.size()) {
+    while (got < prompt.size() && std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready { out[0], POLLIN, 0 };
+        if (poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            break;
+        }
         const ssize_t n = read(out[0], prompt.data() + got, prompt.size() - got);
-        ASSERT_GT(n, 0);
+        if (n <= 0) {
+            break;
+        }
         got += static_cast<std::size_t>(n);
     }
     EXPECT_EQ(std::string(prompt.data(), got), "N? ");

@@ -1,6 +1,7 @@
 #include "traced_sort.hpp"
 
 #include "report_fixtures.hpp"
+#include "test_streams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -132,6 +134,24 @@ TEST(BubbleSortReport, NegativeCountTouchesNothing)
     EXPECT_EQ(text[9], "Number of elements (N) = -3");
     EXPECT_EQ(text[10], "Number of compares = 0");
     EXPECT_EQ(text[11], "Number of swaps = 0");
+}
+
+// The sort goes no further than the line that could not be written: the list stays as that
+// pass left it.
+TEST(BubbleSortReport, FailedPassLineEndsTheSort)
+{
+    Values values { 5, 4, 3, 2, 1 };
+    Values copy = values;
+    const std::string whole = report("worst Case:", copy);
+    const std::size_t failingLine = whole.find("End of Pass #1: ");
+    ASSERT_NE(failingLine, std::string::npos);
+
+    FullDevice device(failingLine + 1);
+    std::ostream out(&device);
+    EXPECT_THROW(bubbleSort("worst Case:", values.data(), 5, out), std::system_error);
+    EXPECT_EQ(values, (Values { 3, 2, 1, 4, 5 }));
+    EXPECT_EQ(device.written(), whole.substr(0, failingLine));
+    EXPECT_EQ(device.writesAfterFailure(), 0);
 }
 
 // A list of up to 39 values, with duplicates, negatives and the extremes of the type.
