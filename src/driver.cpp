@@ -4,9 +4,12 @@
 #include "traced_sort.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +25,8 @@ void writeReferenceTable(std::ostream& out, std::int32_t N)
     // 64-bit products stay exact for every 32-bit N.
     const std::int64_t n = N;
     const double logN = std::log2(static_cast<double>(N));
+    // log2 reports a pole or domain error through errno, which is no write's reason.
+    errno = 0;
 
     out << "Bubble Sort Optimizations\n"
         << "----------------------------------------";
@@ -65,10 +70,24 @@ void runCases(std::int32_t N, std::ostream& out)
 
 } // namespace
 
+namespace {
+
+// The whole line goes to `err` in one write, so that runs sharing one error stream do not
+// interleave their messages.
+void reportError(std::ostream& err, const std::string& reason)
+{
+    const std::string line = "bubble-trace: " + reason + "\n";
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
+    err.flush();
+}
+
+} // namespace
+
 int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed)
 {
     std::srand(seed);
     std::int32_t N = 16;
+    errno = 0;
     try {
         out << "N? ";
         flushOrThrow(out);
@@ -76,11 +95,10 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
         writeReferenceTable(out, N);
         runCases(N, out);
         return 0;
-    } catch (const std::system_error& error) {
-        err << "bubble-trace: " << error.what() << '\n';
     } catch (const std::bad_alloc&) {
-        err << "bubble-trace: not enough memory for lists of " << N << " numbers\n";
+        reportError(err, "not enough memory for lists of " + std::to_string(N) + " numbers");
+    } catch (const std::runtime_error& error) {
+        reportError(err, error.what());
     }
-    err.flush();
     return 1;
 }

@@ -1,4 +1,7 @@
 #include "driver.hpp"
+#include "line_output.hpp"
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -6,8 +9,10 @@
 
 int main()
 {
-    // Unsynchronised streams write each flushed line in one piece; stdio would split
-    // long lines at its buffer size.
     std::ios::sync_with_stdio(false);
-    return run(std::cin, std::cout, std::cerr, static_cast<std::uint32_t>(std::time(nullptr)));
+    DescriptorOutput standardOutput(STDOUT_FILENO);
+    DescriptorOutput standardError(STDERR_FILENO);
+    std::ostream out(&standardOutput);
+    std::ostream err(&standardError);
+    return run(std::cin, out, err, static_cast<std::uint32_t>(std::time(nullptr)));
 }

@@ -253,4 +253,16 @@ INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
         return std::string(param.param.name);
     });
 
+// Where the device gives no reason, none is made up: log2(0) has just left ERANGE in errno.
+TEST(Run, FailureWithoutAReasonIsAPlainWriteError)
+{
+    const std::string whole = runWith("abc", 1).out;
+    FullDevice device(whole.find("Bubble Sort Optimizations") + 1, 0);
+    std::ostream out(&device);
+    std::istringstream in("abc");
+    std::ostringstream err;
+    EXPECT_EQ(run(in, out, err, 1), 1);
+    EXPECT_EQ(err.str(), "bubble-trace: write error\n");
+}
+
 } // namespace

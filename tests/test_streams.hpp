@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-// Accepts `budget` characters, then fails every write as a full disk would.
+// Accepts `budget` characters, then fails every write as a full disk would, leaving `reason`
+// in errno (0 for a device that gives no reason).
 class FullDevice : public std::streambuf {
 public:
-    explicit FullDevice(std::size_t budget)
+    explicit FullDevice(std::size_t budget, int reason = ENOSPC)
         : budget_(budget)
+        , reason_(reason)
     {
     }
 
@@ -32,7 +34,9 @@ protected:
         if (failed_ || written_.size() + static_cast<std::size_t>(count) > budget_) {
             writesAfterFailure_ += failed_ ? 1 : 0;
             failed_ = true;
-            errno = ENOSPC;
+            if (reason_ != 0) {
+                errno = reason_;
+            }
             return 0;
         }
         written_.append(text, static_cast<std::size_t>(count));
@@ -41,6 +45,7 @@ protected:
 
 private:
     std::size_t budget_;
+    int reason_;
     std::string written_;
     int writesAfterFailure_ = 0;
     bool failed_ = false;
