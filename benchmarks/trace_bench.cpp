@@ -1,6 +1,7 @@
 // The traced run against two yardsticks, for the same N and the same lists: the bare sort
 // loops with no output (what tracing costs on top of sorting) and the same report written
-// value by value with operator<< (what the incremental list text saves).
+// value by value with operator<< (what the incremental list text saves). The bare loops are
+// compiled as the traced sort is, free of the store-forwarding stall (see cmake/).
 #include "driver.hpp"
 
 #include <benchmark/benchmark.h>
@@ -44,8 +45,9 @@ struct Counts {
     std::int64_t swaps = 0;
 };
 
-// Pass i of the textbook sort, over the first N - i values, with nothing written.
-void bubblePass(std::int32_t* a, std::int32_t N, std::int32_t i, Counts& counts)
+// Pass i of the textbook sort, over the first N - i values, with nothing written. The counts
+// travel by value, so that once inlined they live in registers as bubbleSort's locals do.
+Counts bubblePass(std::int32_t* a, std::int32_t N, std::int32_t i, Counts counts)
 {
     for (std::int32_t j = 0; j < N - i - 1; j++) {
         counts.compares++;
@@ -56,13 +58,14 @@ void bubblePass(std::int32_t* a, std::int32_t N, std::int32_t i, Counts& counts)
             a[j + 1] = temp;
         }
     }
+    return counts;
 }
 
 void bareSort(std::int32_t* a, std::int32_t N)
 {
     Counts counts;
     for (std::int32_t i = 0; i + 1 < N; i++) {
-        bubblePass(a, N, i, counts);
+        counts = bubblePass(a, N, i, counts);
     }
     benchmark::DoNotOptimize(counts);
 }
@@ -83,7 +86,7 @@ void streamedSort(const char* title, std::int32_t* a, std::int32_t N, std::ostre
     out << std::endl;
     Counts counts;
     for (std::int32_t i = 0; i + 1 < N; i++) {
-        bubblePass(a, N, i, counts);
+        counts = bubblePass(a, N, i, counts);
         out << "End of Pass #" << i << ": ";
         writeValues(out, a, N);
         out << "compares =" << counts.compares << ", swaps = " << counts.swaps << std::endl;
@@ -106,6 +109,7 @@ void BM_TracedRun(benchmark::State& state)
         std::istringstream in(std::to_string(N));
         benchmark::DoNotOptimize(run(in, sink, err, seed));
     }
+    state.SetComplexityN(N);
 }
 
 void BM_BareLoop(benchmark::State& state)
@@ -118,6 +122,7 @@ void BM_BareLoop(benchmark::State& state)
         bareSort(cases.bestCase.data(), N);
         benchmark::ClobberMemory();
     }
+    state.SetComplexityN(N);
 }
 
 void BM_StreamInsertion(benchmark::State& state)
@@ -132,17 +137,25 @@ void BM_StreamInsertion(benchmark::State& state)
     }
 }
 
-void registerAll(std::int32_t N)
+// The traced run and the bare loops over a doubling series, each fitted to c * N^2, and the
+// operator<< version at one size only: it takes seconds a run.
+constexpr std::int32_t comparedN = 3000;
+
+void registerAll()
 {
     for (auto* bench : { benchmark::RegisterBenchmark("TracedRun", BM_TracedRun),
-             benchmark::RegisterBenchmark("BareLoop", BM_BareLoop),
-             benchmark::RegisterBenchmark("StreamInsertion", BM_StreamInsertion) }) {
-        bench->Arg(N)->Unit(benchmark::kMillisecond)->UseRealTime();
-        // Large lists take seconds a run: one run each keeps the whole measurement short.
-        if (N > 5000) {
-            bench->Iterations(1);
+             benchmark::RegisterBenchmark("BareLoop", BM_BareLoop) }) {
+        for (std::int32_t N = 500; N <= 16000; N *= 2) {
+            bench->Arg(N);
         }
+        bench->Arg(comparedN)->Arg(10000);
+        bench->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    benchmark::RegisterBenchmark("StreamInsertion", BM_StreamInsertion)
+        ->Arg(comparedN)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
 }
 
 // Prints the usual table and keeps each run's time per iteration for the ratios.
@@ -157,19 +170,21 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            seconds_[run.run_name.function_name][std::stol(run.run_name.args)]
-                = run.GetAdjustedRealTime() / 1e3;
+            if (run.run_type == Run::RT_Iteration) {
+                seconds_[run.run_name.function_name][std::stol(run.run_name.args)]
+                    = run.GetAdjustedRealTime() / 1e3;
+            }
         }
     }
 
     void printRatios() const
     {
-        std::printf("\n%-8s %18s %26s\n", "N", "traced / bare loop", "operator<< / traced");
+        std::printf("\n%-8s %18s\n", "N", "traced / bare loop");
         for (const auto& [N, traced] : seconds_.at("TracedRun")) {
-            const double bare = seconds_.at("BareLoop").at(N);
-            const double streamed = seconds_.at("StreamInsertion").at(N);
-            std::printf("%-8ld %18.2f %26.1f\n", N, traced / bare, streamed / traced);
+            std::printf("%-8ld %18.2f\n", N, traced / seconds_.at("BareLoop").at(N));
         }
+        std::printf("\noperator<< / traced at N = %d: %.1f\n", comparedN,
+            seconds_.at("StreamInsertion").at(comparedN) / seconds_.at("TracedRun").at(comparedN));
     }
 
 private:
@@ -182,9 +197,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const std::int32_t N : { 3000, 20000 }) {
-        registerAll(N);
-    }
+    registerAll();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
