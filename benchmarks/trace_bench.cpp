@@ -107,7 +107,7 @@ void BM_TracedRun(benchmark::State& state)
     std::ostringstream err;
     for (auto _ : state) {
         std::istringstream in(std::to_string(N));
-        benchmark::DoNotOptimize(run(in, sink, err, seed));
+        benchmark::DoNotOptimize(run(in, sink, err, seed, memoryNeeded(N)));
     }
     state.SetComplexityN(N);
 }

@@ -3,20 +3,33 @@
 #include "line_output.hpp"
 #include "traced_sort.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 std::int32_t readCount(std::istream& in)
 {
     std::int32_t N = 16;
+    const std::ios::iostate thrown = in.exceptions();
+    // A stream rethrows what its buffer threw only when told to: a failed read then ends the
+    // run instead of passing for the end of the input.
+    in.exceptions(std::ios::badbit);
     in >> N;
+    in.exceptions(thrown & ~(std::ios::failbit | std::ios::eofbit));
+    in.rdbuf()->pubsync();
     return N;
 }
 
@@ -46,7 +59,96 @@ void writeReferenceTable(std::ostream& out, std::int32_t N)
     endLine(out);
 }
 
+std::uint64_t memoryNeeded(std::int32_t N)
+{
+    const std::uint64_t count = static_cast<std::uint64_t>(std::max(N, 0));
+    const std::uint64_t digits = std::to_string(count).size();
+    const std::uint64_t lists = 3 * count * sizeof(std::int32_t);
+    // Each value is at most N, so its text is at most N's digits and ", "; each has an offset.
+    const std::uint64_t text = count * (digits + 2) + (count + 1) * sizeof(std::size_t);
+    constexpr std::uint64_t fixed = 64 << 10;
+    return lists + text + fixed;
+}
+
 namespace {
+
+constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
+
+// The first number in the file, or `unknown` where there is none ("max", or no such file).
+std::uint64_t numberIn(const std::string& path)
+{
+    std::ifstream file(path);
+    std::uint64_t number = 0;
+    return file >> number ? number : unknown;
+}
+
+std::uint64_t systemAvailable()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string key; meminfo >> key;) {
+        std::uint64_t kibibytes = 0;
+        meminfo >> kibibytes;
+        if (key == "MemAvailable:") {
+            return kibibytes * 1024;
+        }
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return unknown;
+}
+
+// Where a control group's memory limit and use are kept: cgroup v2, or v1's memory controller.
+struct Hierarchy {
+    const char* membership; // how /proc/self/cgroup names the group's line
+    const char* root;
+    const char* limit;
+    const char* usage;
+};
+constexpr std::array<Hierarchy, 2> hierarchies { Hierarchy { "0::", "/sys/fs/cgroup", "memory.max",
+                                                     "memory.current" },
+    Hierarchy {
+        ":memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes" } };
+
+// The room left under the tightest limit of the process's control group and those above it.
+std::uint64_t groupAvailable(const Hierarchy& hierarchy)
+{
+    std::ifstream membership("/proc/self/cgroup");
+    std::string group;
+    for (std::string line; std::getline(membership, line);) {
+        const std::size_t at = line.find(hierarchy.membership);
+        if (at != std::string::npos) {
+            group = line.substr(at + std::string_view(hierarchy.membership).size());
+        }
+    }
+    std::uint64_t available = unknown;
+    while (!group.empty()) {
+        const std::string directory = hierarchy.root + (group == "/" ? "" : group);
+        const std::uint64_t limit = numberIn(directory + "/" + hierarchy.limit);
+        const std::uint64_t used = numberIn(directory + "/" + hierarchy.usage);
+        if (limit != unknown && used != unknown) {
+            available = std::min(available, used < limit ? limit - used : 0);
+        }
+        const std::size_t parent = group.find_last_of('/');
+        group = parent == std::string::npos || group == "/"
+            ? ""
+            : group.substr(0, std::max<std::size_t>(parent, 1));
+    }
+    return available;
+}
+
+// "41 KiB": whole units, the largest that the amount fills at least once; rounded up for what
+// is needed and down for what is available, so that the two never look alike when refused.
+std::string amount(std::uint64_t bytes, bool roundUp)
+{
+    constexpr std::array<const char*, 4> units { "bytes", "KiB", "MiB", "GiB" };
+    std::size_t unit = 0;
+    std::uint64_t size = 1;
+    while (unit + 1 < units.size() && bytes >= size * 1024) {
+        size *= 1024;
+        unit++;
+    }
+    const std::uint64_t whole = roundUp ? bytes / size + (bytes % size != 0 ? 1 : 0) : bytes / size;
+    return std::to_string(whole) + " " + units.at(unit);
+}
 
 void runCases(std::int32_t N, std::ostream& out)
 {
@@ -68,10 +170,6 @@ void runCases(std::int32_t N, std::ostream& out)
     bubbleSort("Best Case:", bestCase.data(), N, out);
 }
 
-} // namespace
-
-namespace {
-
 // The whole line goes to `err` in one write, so that runs sharing one error stream do not
 // interleave their messages.
 void reportError(std::ostream& err, const std::string& reason)
@@ -83,7 +181,17 @@ void reportError(std::ostream& err, const std::string& reason)
 
 } // namespace
 
-int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed)
+std::uint64_t memoryAvailable()
+{
+    std::uint64_t available = systemAvailable();
+    for (const Hierarchy& hierarchy : hierarchies) {
+        available = std::min(available, groupAvailable(hierarchy));
+    }
+    return available;
+}
+
+int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+    std::uint64_t availableMemory)
 {
     std::srand(seed);
     std::int32_t N = 16;
@@ -93,6 +201,15 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
         flushOrThrow(out);
         N = readCount(in);
         writeReferenceTable(out, N);
+        // Refused before any of it is touched: an allocation the system grants without the
+        // memory to back it would end in the kernel's out-of-memory killer, not here.
+        const std::uint64_t needed = memoryNeeded(N);
+        if (needed > availableMemory) {
+            reportError(err,
+                "a run of " + std::to_string(N) + " numbers needs " + amount(needed, true) + "; "
+                    + amount(availableMemory, false) + " is available");
+            return 1;
+        }
         runCases(N, out);
         return 0;
     } catch (const std::bad_alloc&) {
@@ -101,4 +218,45 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
         reportError(err, error.what());
     }
     return 1;
+}
+
+DescriptorInput::DescriptorInput(int descriptor)
+    : descriptor_(descriptor)
+{
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
+}
+
+DescriptorInput::int_type DescriptorInput::underflow()
+{
+    for (;;) {
+        const ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+            return traits_type::to_int_type(buffer_[0]);
+        }
+        if (got == 0) {
+            return traits_type::eof();
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Standard input left non-blocking by whoever started the program: the answer is
+            // still to come, so wait for it.
+            pollfd ready { descriptor_, POLLIN, 0 };
+            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) {
+                continue;
+            }
+        }
+        throw std::system_error(errno, std::generic_category(), "read error");
+    }
+}
+
+int DescriptorInput::sync()
+{
+    const off_t unread = egptr() - gptr();
+    if (unread > 0 && lseek(descriptor_, -unread, SEEK_CUR) >= 0) {
+        setg(buffer_.data(), buffer_.data(), buffer_.data());
+    }
+    return 0;
 }

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 #include <ctime>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 int main()
 {
-    std::ios::sync_with_stdio(false);
+    DescriptorInput standardInput(STDIN_FILENO);
     DescriptorOutput standardOutput(STDOUT_FILENO);
     DescriptorOutput standardError(STDERR_FILENO);
+    std::istream in(&standardInput);
     std::ostream out(&standardOutput);
     std::ostream err(&standardError);
-    return run(std::cin, out, err, static_cast<std::uint32_t>(std::time(nullptr)));
+    return run(in, out, err, static_cast<std::uint32_t>(std::time(nullptr)), memoryAvailable());
 }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Memory enough for any run the tests make.
+constexpr std::uint64_t everything = std::numeric_limits<std::uint64_t>::max();
+
 struct CountCase {
     const char* name;
     const char* input;
@@ -126,7 +129,7 @@ RunResult runWith(const std::string& input, std::uint32_t seed)
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = run(in, out, err, seed);
+    const int status = run(in, out, err, seed, everything);
     return { out.str(), err.str(), status };
 }
 
@@ -203,7 +206,7 @@ TEST(Run, FlushesEveryLineAsItEnds)
     std::ostream out(&device);
     std::istringstream in("5");
     std::ostringstream err;
-    ASSERT_EQ(run(in, out, err, 3), 0);
+    ASSERT_EQ(run(in, out, err, 3, everything), 0);
     EXPECT_EQ(device.pending(), 0U);
 
     const std::string& text = device.device();
@@ -239,7 +242,7 @@ TEST_P(WriteFailure, StopsTheRunAtThatLine)
     std::ostream out(&device);
     std::istringstream in("6");
     std::ostringstream err;
-    EXPECT_EQ(run(in, out, err, 1), 1);
+    EXPECT_EQ(run(in, out, err, 1, everything), 1);
     EXPECT_EQ(err.str(), "bubble-trace: write error: No space left on device\n");
     EXPECT_EQ(device.writesAfterFailure(), 0);
     EXPECT_EQ(device.written(), whole.substr(0, failingWrite));
@@ -253,6 +256,38 @@ INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
         return std::string(param.param.name);
     });
 
+// A run that cannot fit is refused after the table, before its lists are made, in one line
+// that reaches the error stream in one write.
+TEST(Run, RefusesARunThatDoesNotFit)
+{
+    WriteCounter errors;
+    std::ostream err(&errors);
+    std::istringstream in("50");
+    std::ostringstream out;
+    EXPECT_EQ(run(in, out, err, 1, 1000), 1);
+    EXPECT_EQ(out.str(), "N? " + table(50));
+    EXPECT_EQ(errors.written(),
+        "bubble-trace: a run of 50 numbers needs 66 KiB; 1000 bytes is available\n");
+    EXPECT_EQ(errors.writes(), 1);
+}
+
+TEST(Run, RunsWhenItJustFits)
+{
+    std::istringstream in("50");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run(in, out, err, 1, memoryNeeded(50)), 0);
+    EXPECT_EQ(err.str(), "");
+}
+
+// The memory a run needs covers the lists and the text of the widest numbers it can hold.
+TEST(Run, MemoryNeededGrowsWithTheNumbers)
+{
+    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
+    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
+    EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
+}
+
 // Where the device gives no reason, none is made up: log2(0) has just left ERANGE in errno.
 TEST(Run, FailureWithoutAReasonIsAPlainWriteError)
 {
@@ -261,7 +296,7 @@ TEST(Run, FailureWithoutAReasonIsAPlainWriteError)
     std::ostream out(&device);
     std::istringstream in("abc");
     std::ostringstream err;
-    EXPECT_EQ(run(in, out, err, 1), 1);
+    EXPECT_EQ(run(in, out, err, 1, everything), 1);
     EXPECT_EQ(err.str(), "bubble-trace: write error\n");
 }
 

@@ -13,7 +13,10 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -30,22 +33,31 @@ constexpr bool underAddressSanitizer = false;
 
 enum class Output { Pipe, FullDevice, Closed };
 
-struct Outcome {
-    std::string out;
-    std::string err;
-    int exitStatus = -1; // -1 when ended by a signal
-    int signal = 0;
-};
+constexpr int closedInput = -2;
 
 struct Options {
     Output output = Output::Pipe;
     rlim_t addressSpaceLimit = RLIM_INFINITY;
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
+    int input = -1; // a descriptor to read instead of the input pipe, or closedInput
+    long residentLimitKiB = 0; // kill the program once it holds more memory than this
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int exitStatus = -1; // -1 when ended by a signal
+    int signal = 0;
+    bool killedForMemory = false;
 };
 
 [[noreturn]] void childProcess(int inRead, int outWrite, int errWrite, const Options& options)
 {
-    dup2(inRead, STDIN_FILENO);
+    if (options.input == closedInput) {
+        close(STDIN_FILENO);
+    } else {
+        dup2(options.input >= 0 ? options.input : inRead, STDIN_FILENO);
+    }
     dup2(errWrite, STDERR_FILENO);
     if (options.output == Output::Pipe) {
         dup2(outWrite, STDOUT_FILENO);
@@ -63,6 +75,20 @@ struct Options {
     closefrom(STDERR_FILENO + 1);
     execl(BUBBLE_TRACE_PROGRAM, BUBBLE_TRACE_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
+}
+
+// The resident set of a running process, from /proc; 0 once it has gone.
+long residentKiB(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string key; status >> key;) {
+        if (key == "VmRSS:") {
+            long kibibytes = 0;
+            status >> kibibytes;
+            return kibibytes;
+        }
+    }
+    return 0;
 }
 
 Outcome runProgram(const std::string& input, const Options& options = {})
@@ -91,7 +117,11 @@ Outcome runProgram(const std::string& input, const Options& options = {})
     std::array<std::string*, 2> sinks { &outcome.out, &outcome.err };
     int open = 2;
     while (open > 0) {
-        poll(streams.data(), streams.size(), -1);
+        if (options.residentLimitKiB > 0 && residentKiB(child) > options.residentLimitKiB) {
+            kill(child, SIGKILL);
+            outcome.killedForMemory = true;
+        }
+        poll(streams.data(), streams.size(), options.residentLimitKiB > 0 ? 20 : -1);
         for (std::size_t s = 0; s < streams.size(); s++) {
             if (streams[s].fd < 0 || streams[s].revents == 0) {
                 continue;
@@ -233,19 +263,164 @@ TEST(Program, ReaderThatLeavesEndsItLikeAFilter)
     EXPECT_EQ(outcome.err, "");
 }
 
-TEST(Program, RefusedMemoryIsReported)
+// A limit that shows only when the lists are allocated: the lists fit the machine, not the
+// address space the process is given.
+TEST(Program, RefusedAllocationIsReported)
 {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
     Options options;
     options.addressSpaceLimit = rlim_t { 256 } << 20;
-    const Outcome outcome = runProgram("1000000000\n", options);
-    EXPECT_EQ(outcome.err, "bubble-trace: not enough memory for lists of 1000000000 numbers\n");
+    const Outcome outcome = runProgram("100000000\n", options);
+    EXPECT_EQ(outcome.err, "bubble-trace: not enough memory for lists of 100000000 numbers\n");
     EXPECT_EQ(outcome.exitStatus, 1);
-    const std::string tableEnd = "(N-1)^2 = (N-1) squared = quadratic =  999999998000000001\n\n";
+    const std::string tableEnd = "(N-1)^2 = (N-1) squared = quadratic =  9999999800000001\n\n";
+    ASSERT_GE(outcome.out.size(), tableEnd.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - tableEnd.size()), tableEnd);
 }
+
+// What standard input is when the program reads it: a read that fails is an error, not the
+// end of the input, and a seekable file gets back what was read past the number.
+enum class InputKind { Pipe, Directory, Closed, File };
+
+struct InputCase {
+    const char* name;
+    InputKind kind;
+    const char* text; // what the pipe or the file holds
+    int exitStatus;
+    const char* err;
+    const char* countLine; // the table's line for N, when there is a table
+    off_t offsetAfter; // where the file's offset is left, for a file
+};
+
+void PrintTo(const InputCase& input, std::ostream* out) { *out << input.name; }
+
+class StandardInput : public testing::TestWithParam<InputCase> { };
+
+TEST_P(StandardInput, IsReadOrRefused)
+{
+    const InputCase& input = GetParam();
+    Options options;
+    int descriptor = -1;
+    if (input.kind == InputKind::Directory) {
+        descriptor = open("/", O_RDONLY | O_DIRECTORY);
+    } else if (input.kind == InputKind::File) {
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        descriptor = dup(fileno(file));
+        std::fclose(file);
+        const std::string text = input.text;
+        ASSERT_EQ(
+            pwrite(descriptor, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    }
+    options.input = input.kind == InputKind::Closed ? closedInput : descriptor;
+    const Outcome outcome = runProgram(input.kind == InputKind::Pipe ? input.text : "", options);
+
+    EXPECT_EQ(outcome.exitStatus, input.exitStatus);
+    EXPECT_EQ(outcome.err, input.err);
+    if (input.countLine == nullptr) {
+        EXPECT_EQ(outcome.out, "N? ");
+    } else {
+        EXPECT_NE(outcome.out.find(input.countLine), std::string::npos);
+    }
+    if (input.kind == InputKind::File) {
+        EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), input.offsetAfter);
+    }
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
+    testing::Values(InputCase { "Directory", InputKind::Directory, "", 1,
+                        "bubble-trace: read error: Is a directory\n", nullptr, 0 },
+        InputCase { "Closed", InputKind::Closed, "", 1,
+            "bubble-trace: read error: Bad file descriptor\n", nullptr, 0 },
+        InputCase { "Empty", InputKind::Pipe, "", 0, "", "\nReference Values for N = 16\n", 0 },
+        InputCase {
+            "Blanks", InputKind::Pipe, " \n\t \n", 0, "", "\nReference Values for N = 16\n", 0 },
+        InputCase { "FileWithMore", InputKind::File, "3\nrest of the file\n", 0, "",
+            "\nReference Values for N = 3\n", 1 },
+        InputCase { "FileOfLetters", InputKind::File, "  abc\n", 0, "",
+            "\nReference Values for N = 0\n", 2 }),
+    [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+
+// Standard input left non-blocking and still empty: the program waits for the answer.
+TEST(Program, WaitsForNonBlockingInput)
+{
+    std::array<int, 2> in {};
+    ASSERT_EQ(pipe(in.data()), 0);
+    ASSERT_EQ(fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+    Options options;
+    options.input = in[0];
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(in[0]);
+        usleep(200000);
+        const ssize_t written = write(in[1], "2\n", 2);
+        _exit(written == 2 ? 0 : 1);
+    }
+    close(in[1]);
+    const Outcome outcome = runProgram("", options);
+    close(in[0]);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_NE(outcome.out.find("\nReference Values for N = 2\n"), std::string::npos);
+}
+
+std::uint64_t memoryAvailableKiB()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string key; meminfo >> key;) {
+        std::uint64_t kibibytes = 0;
+        meminfo >> kibibytes;
+        if (key == "MemAvailable:") {
+            return kibibytes;
+        }
+    }
+    return 0;
+}
+
+struct HugeCount {
+    const char* input;
+    const char* needs; // the beginning of the error line, up to what is available
+    std::uint64_t neededKiB;
+};
+
+void PrintTo(const HugeCount& count, std::ostream* out) { *out << "N = " << count.input; }
+
+class HugeCountIsRefused : public testing::TestWithParam<HugeCount> { };
+
+// Lists that the system would grant but cannot back are refused before they are touched. The
+// program is killed as soon as it holds more than a few megabytes, so that a missing check
+// shows as a failure here rather than as the machine's memory running out.
+TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
+{
+    if (memoryAvailableKiB() >= GetParam().neededKiB) {
+        GTEST_SKIP() << "this machine could run it";
+    }
+    Options options;
+    options.residentLimitKiB = 64 << 10;
+    const Outcome outcome = runProgram(std::string(GetParam().input) + "\n", options);
+    EXPECT_FALSE(outcome.killedForMemory);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err.rfind(GetParam().needs, 0), 0U) << outcome.err;
+    EXPECT_NE(outcome.err.find(" is available\n"), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - 2), "\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused,
+    testing::Values(HugeCount { "2147483647",
+                        "bubble-trace: a run of 2147483647 numbers needs 65 GiB; ", 65ULL << 20 },
+        HugeCount { "1000000000", "bubble-trace: a run of 1000000000 numbers needs 30 GiB; ",
+            30ULL << 20 }),
+    [](const testing::TestParamInfo<HugeCount>& param) {
+        return "N"
+            + std::string(param.param.input).substr(0, std::string(param.param.input).size() - 1);
+    });
 
 TEST(Program, PromptShowsBeforeTheRead)
 {

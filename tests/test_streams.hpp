@@ -82,3 +82,31 @@ private:
     std::string device_;
     std::vector<std::size_t> flushEnds_;
 };
+
+// Passes every write straight through, as an unbuffered error stream does, and counts them.
+class WriteCounter : public std::streambuf {
+public:
+    [[nodiscard]] const std::string& written() const { return written_; }
+    [[nodiscard]] int writes() const { return writes_; }
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            const char c = traits_type::to_char_type(ch);
+            xsputn(&c, 1);
+        }
+        return traits_type::not_eof(ch);
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        written_.append(text, static_cast<std::size_t>(count));
+        writes_++;
+        return count;
+    }
+
+private:
+    std::string written_;
+    int writes_ = 0;
+};
