@@ -28,7 +28,7 @@ std::int32_t readCount(std::istream& in)
     // run instead of passing for the end of the input.
     in.exceptions(std::ios::badbit);
     in >> N;
-    in.exceptions(thrown & ~(std::ios::failbit | std::ios::eofbit));
+    in.exceptions(thrown);
     in.rdbuf()->pubsync();
     return N;
 }
@@ -102,13 +102,32 @@ struct Hierarchy {
     const char* root;
     const char* limit;
     const char* usage;
+    // The statistics of file pages, which count as used but are given back under pressure.
+    std::array<const char*, 2> filePages;
 };
 constexpr std::array<Hierarchy, 2> hierarchies { Hierarchy { "0::", "/sys/fs/cgroup", "memory.max",
-                                                     "memory.current" },
-    Hierarchy {
-        ":memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes" } };
+                                                     "memory.current",
+                                                     { "active_file", "inactive_file" } },
+    Hierarchy { ":memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes",
+        "memory.usage_in_bytes", { "total_active_file", "total_inactive_file" } } };
 
-// The room left under the tightest limit of the process's control group and those above it.
+// The bytes of file pages that a group's memory.stat counts.
+std::uint64_t filePagesIn(const std::string& path, const Hierarchy& hierarchy)
+{
+    std::ifstream stat(path);
+    std::uint64_t bytes = 0;
+    for (std::string key; stat >> key;) {
+        std::uint64_t value = 0;
+        stat >> value;
+        for (const char* filePages : hierarchy.filePages) {
+            bytes += key == filePages ? value : 0;
+        }
+    }
+    return bytes;
+}
+
+// The room left under the tightest limit of the process's control group and those above it,
+// counting the group's file cache as room, since the kernel reclaims it before it refuses.
 std::uint64_t groupAvailable(const Hierarchy& hierarchy)
 {
     std::ifstream membership("/proc/self/cgroup");
@@ -125,7 +144,9 @@ std::uint64_t groupAvailable(const Hierarchy& hierarchy)
         const std::uint64_t limit = numberIn(directory + "/" + hierarchy.limit);
         const std::uint64_t used = numberIn(directory + "/" + hierarchy.usage);
         if (limit != unknown && used != unknown) {
-            available = std::min(available, used < limit ? limit - used : 0);
+            const std::uint64_t cache = filePagesIn(directory + "/memory.stat", hierarchy);
+            const std::uint64_t held = used > cache ? used - cache : 0;
+            available = std::min(available, held < limit ? limit - held : 0);
         }
         const std::size_t parent = group.find_last_of('/');
         group = parent == std::string::npos || group == "/"
@@ -195,6 +216,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
 {
     std::srand(seed);
     std::int32_t N = 16;
+    // Whatever errno holds from before the run is no write's reason.
     errno = 0;
     try {
         out << "N? ";

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ struct Options {
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
+    std::string controlGroup {}; // a cgroup directory for the program to join
 };
 
 struct Outcome {
@@ -70,6 +72,9 @@ struct Outcome {
     if (options.addressSpaceLimit != RLIM_INFINITY) {
         const rlimit limit { options.addressSpaceLimit, options.addressSpaceLimit };
         setrlimit(RLIMIT_AS, &limit);
+    }
+    if (!options.controlGroup.empty()) {
+        std::ofstream(options.controlGroup + "/cgroup.procs") << getpid() << std::flush;
     }
     std::signal(SIGPIPE, SIG_DFL);
     closefrom(STDERR_FILENO + 1);
@@ -421,6 +426,75 @@ INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused,
         return "N"
             + std::string(param.param.input).substr(0, std::string(param.param.input).size() - 1);
     });
+
+// A control group of its own with a memory limit, below the one this process is in, where the
+// system lets this process make one (as root, with the memory controller); removed when done.
+class LimitedGroup {
+public:
+    explicit LimitedGroup(std::uint64_t limitBytes)
+    {
+        std::ifstream membership("/proc/self/cgroup");
+        for (std::string line; std::getline(membership, line);) {
+            const std::size_t v1 = line.find(":memory:");
+            if (v1 != std::string::npos) {
+                make("/sys/fs/cgroup/memory" + line.substr(v1 + 8), "memory.limit_in_bytes",
+                    limitBytes);
+            } else if (line.rfind("0::", 0) == 0 && directory_.empty()) {
+                make("/sys/fs/cgroup" + line.substr(3), "memory.max", limitBytes);
+            }
+        }
+    }
+    LimitedGroup(const LimitedGroup&) = delete;
+    LimitedGroup& operator=(const LimitedGroup&) = delete;
+    LimitedGroup(LimitedGroup&&) = delete;
+    LimitedGroup& operator=(LimitedGroup&&) = delete;
+    ~LimitedGroup()
+    {
+        if (!directory_.empty()) {
+            rmdir(directory_.c_str());
+        }
+    }
+
+    // Empty where no group could be made.
+    [[nodiscard]] const std::string& directory() const { return directory_; }
+
+private:
+    void make(const std::string& parent, const char* limitFile, std::uint64_t limitBytes)
+    {
+        const std::string directory = parent + (parent.back() == '/' ? "" : "/")
+            + "bubble-trace-test-" + std::to_string(getpid());
+        if (mkdir(directory.c_str(), 0755) != 0) {
+            return;
+        }
+        std::ofstream(directory + "/" + limitFile) << limitBytes << std::flush;
+        std::uint64_t limit = 0;
+        if (std::ifstream(directory + "/" + limitFile) >> limit && limit <= limitBytes) {
+            directory_ = directory;
+        } else {
+            rmdir(directory.c_str());
+        }
+    }
+
+    std::string directory_;
+};
+
+// Inside a container whose limit is below what the machine has free, the limit is what counts.
+TEST(Program, RefusesARunBeyondItsControlGroupsLimit)
+{
+    const LimitedGroup group(std::uint64_t { 256 } << 20);
+    if (group.directory().empty()) {
+        GTEST_SKIP() << "no memory control group can be made here";
+    }
+    Options options;
+    options.controlGroup = group.directory();
+    options.residentLimitKiB = 64 << 10;
+    const Outcome outcome = runProgram("100000000\n", options);
+    EXPECT_FALSE(outcome.killedForMemory);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err.rfind("bubble-trace: a run of 100000000 numbers needs 3 GiB; ", 0), 0U)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find(" MiB is available\n"), std::string::npos) << outcome.err;
+}
 
 TEST(Program, PromptShowsBeforeTheRead)
 {
