@@ -128,11 +128,10 @@ std::uint64_t filePagesIn(const std::string& path, const Hierarchy& hierarchy)
 
 // The room left under the tightest limit of the process's control group and those above it,
 // counting the group's file cache as room, since the kernel reclaims it before it refuses.
-std::uint64_t groupAvailable(const Hierarchy& hierarchy)
+std::uint64_t groupAvailable(const Hierarchy& hierarchy, const std::vector<std::string>& membership)
 {
-    std::ifstream membership("/proc/self/cgroup");
     std::string group;
-    for (std::string line; std::getline(membership, line);) {
+    for (const std::string& line : membership) {
         const std::size_t at = line.find(hierarchy.membership);
         if (at != std::string::npos) {
             group = line.substr(at + std::string_view(hierarchy.membership).size());
@@ -204,9 +203,14 @@ void reportError(std::ostream& err, const std::string& reason)
 
 std::uint64_t memoryAvailable()
 {
+    std::ifstream cgroup("/proc/self/cgroup");
+    std::vector<std::string> membership;
+    for (std::string line; std::getline(cgroup, line);) {
+        membership.push_back(line);
+    }
     std::uint64_t available = systemAvailable();
     for (const Hierarchy& hierarchy : hierarchies) {
-        available = std::min(available, groupAvailable(hierarchy));
+        available = std::min(available, groupAvailable(hierarchy, membership));
     }
     return available;
 }
@@ -259,16 +263,9 @@ DescriptorInput::int_type DescriptorInput::underflow()
         if (got == 0) {
             return traits_type::eof();
         }
-        if (errno == EINTR) {
+        // On a non-blocking input the answer is still to come, so it is waited for.
+        if (readyToRetry(descriptor_, POLLIN)) {
             continue;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // Standard input left non-blocking by whoever started the program: the answer is
-            // still to come, so wait for it.
-            pollfd ready { descriptor_, POLLIN, 0 };
-            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
         }
         throw std::system_error(errno, std::generic_category(), "read error");
     }

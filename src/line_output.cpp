@@ -36,6 +36,18 @@ void writeLine(std::ostream& out, std::string_view line)
     flushOrThrow(out);
 }
 
+bool readyToRetry(int descriptor, short events)
+{
+    if (errno == EINTR) {
+        return true;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd ready { descriptor, events, 0 };
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
 DescriptorOutput::DescriptorOutput(int descriptor)
     : descriptor_(descriptor)
 {
@@ -82,15 +94,8 @@ bool DescriptorOutput::writeOut(std::string_view more)
             ? write(descriptor_, next.iov_base, next.iov_len)
             : writev(descriptor_, &next, static_cast<int>(last - first));
         if (written < 0) {
-            if (errno == EINTR) {
+            if (readyToRetry(descriptor_, POLLOUT)) {
                 continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A descriptor left non-blocking by whoever started the program: wait for room.
-                pollfd room { descriptor_, POLLOUT, 0 };
-                if (poll(&room, 1, -1) >= 0 || errno == EINTR) {
-                    continue;
-                }
             }
             // What could not be written is dropped: nothing more reaches a failed output.
             setp(waiting_.data(), waiting_.data() + waiting_.size());

@@ -14,6 +14,11 @@ void endLine(std::ostream& out);
 // Writes `line`, which carries its own newline, in one piece and flushes it.
 void writeLine(std::ostream& out, std::string_view line);
 
+// After a read or write on `descriptor` has failed: true when the call is worth making again,
+// because a signal interrupted it, or because the descriptor was left non-blocking and has
+// since become ready for `events` (POLLIN or POLLOUT), which this waits for.
+bool readyToRetry(int descriptor, short events);
+
 // A stream buffer over a file descriptor that hands each flushed line to the system in one
 // write(2), whatever the standard library's own buffers would do: short text waits in a small
 // buffer until the flush, and text too long for it goes out straight from the caller's memory,
