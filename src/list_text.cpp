@@ -34,16 +34,28 @@ char* put(char* at, std::int64_t number) { return std::to_chars(at, at + digits6
 ListText::ListText(const std::int32_t* values, std::int32_t count)
     : start_(static_cast<std::size_t>(std::max(count, 0)) + 1)
 {
-    text_.assign(headRoom, ' ');
     std::array<char, widestValue> buffer {};
+    std::size_t size = headRoom + tailRoom;
     for (std::size_t x = 0; x + 1 < start_.size(); x++) {
-        start_[x] = text_.size();
-        char* end = put(buffer.data(), values[x]);
-        end = put(end, ", ");
-        text_.append(buffer.data(), end);
+        size += static_cast<std::size_t>(put(buffer.data(), values[x]) - buffer.data()) + 2;
     }
-    start_.back() = text_.size();
-    text_.resize(text_.size() + tailRoom);
+    // Sized once, exactly: a string grown by appending would hold its old and new buffers
+    // together at every step, well past what storageNeeded promises.
+    text_.resize(size);
+    char* at = &text_[headRoom];
+    for (std::size_t x = 0; x + 1 < start_.size(); x++) {
+        start_[x] = static_cast<std::size_t>(at - text_.data());
+        at = put(put(at, values[x]), ", ");
+    }
+    start_.back() = static_cast<std::size_t>(at - text_.data());
+}
+
+std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
+{
+    const std::uint64_t values = static_cast<std::uint64_t>(std::max(count, 0));
+    std::array<char, widestValue> buffer {};
+    const auto widest = static_cast<std::uint64_t>(put(buffer.data(), largest) - buffer.data()) + 2;
+    return headRoom + tailRoom + values * widest + (values + 1) * sizeof(std::size_t);
 }
 
 void ListText::startRun(std::int32_t j)

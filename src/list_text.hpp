@@ -16,6 +16,10 @@ public:
     // Formats the `count` values; a count of 0 or less gives the empty list.
     ListText(const std::int32_t* values, std::int32_t count);
 
+    // The bytes a ListText of `count` values from 1 to `largest` holds, at most: its storage is
+    // taken once, at its exact size, so this bounds it.
+    static std::uint64_t storageNeeded(std::int32_t count, std::int32_t largest);
+
     // The values at positions j and j + 1 have been exchanged.
     void exchanged(std::int32_t j)
     {
