@@ -2,7 +2,8 @@
 // loops with no output (what tracing costs on top of sorting) and the same report written
 // value by value with operator<< (what the incremental list text saves). The bare loops are
 // compiled as the traced sort is, free of the store-forwarding stall (see cmake/).
-#include "driver.hpp"
+#include "memory_budget.hpp"
+#include "run.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -107,7 +108,7 @@ void BM_TracedRun(benchmark::State& state)
     std::ostringstream err;
     for (auto _ : state) {
         std::istringstream in(std::to_string(N));
-        benchmark::DoNotOptimize(run(in, sink, err, seed, memoryNeeded(N)));
+        benchmark::DoNotOptimize(run(in, sink, err, seed, [N] { return memoryNeeded(N); }));
     }
     state.SetComplexityN(N);
 }

@@ -1,5 +1,6 @@
-#include "driver.hpp"
-#include "line_output.hpp"
+#include "descriptor_streams.hpp"
+#include "memory_budget.hpp"
+#include "run.hpp"
 
 #include <unistd.h>
 
@@ -16,5 +17,7 @@ int main()
     std::istream in(&standardInput);
     std::ostream out(&standardOutput);
     std::ostream err(&standardError);
-    return run(in, out, err, static_cast<std::uint32_t>(std::time(nullptr)), memoryAvailable());
+    const SystemMemory system;
+    return run(in, out, err, static_cast<std::uint32_t>(std::time(nullptr)),
+        [&system] { return system.available(); });
 }

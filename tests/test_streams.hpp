@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
-// Accepts `budget` characters, then fails every write as a full disk would, leaving `reason`
-// in errno (0 for a device that gives no reason).
+// Accepts `budget` characters, then refuses every write as a full disk would: it throws
+// std::system_error with `reason`, as the program's own stream buffer does, or, with a reason
+// of 0, fails without saying why, as a stream buffer that only reports failure does.
 class FullDevice : public std::streambuf {
 public:
     explicit FullDevice(std::size_t budget, int reason = ENOSPC)
@@ -35,7 +37,7 @@ protected:
             writesAfterFailure_ += failed_ ? 1 : 0;
             failed_ = true;
             if (reason_ != 0) {
-                errno = reason_;
+                throw std::system_error(reason_, std::generic_category(), "write error");
             }
             return 0;
         }
@@ -109,4 +111,22 @@ protected:
 private:
     std::string written_;
     int writes_ = 0;
+};
+
+// Refuses every read with `reason`, as the program's own stream buffer does.
+class UnreadableInput : public std::streambuf {
+public:
+    explicit UnreadableInput(int reason)
+        : reason_(reason)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        throw std::system_error(reason_, std::generic_category(), "read error");
+    }
+
+private:
+    int reason_;
 };

@@ -48,13 +48,21 @@ std::vector<std::string> lines(const std::string& text)
 }
 
 // Reads "v0, v1, ..., " back into values; the text after the list is returned in `rest`.
+// Text that is not such a list fails the test where it stops being one.
 Values parseList(const std::string& text, std::string& rest)
 {
     Values values;
     std::size_t at = 0;
     while (at < text.size() && (text[at] == '-' || (text[at] >= '0' && text[at] <= '9'))) {
         const std::size_t comma = text.find(", ", at);
-        values.push_back(static_cast<std::int32_t>(std::stol(text.substr(at, comma - at))));
+        std::size_t parsed = 0;
+        const std::string number = text.substr(at, comma - at);
+        const long value = comma == std::string::npos ? 0 : std::stol(number, &parsed);
+        if (parsed == 0 || parsed != number.size()) {
+            ADD_FAILURE() << "not a list of values from offset " << at << ": " << text;
+            break;
+        }
+        values.push_back(static_cast<std::int32_t>(value));
         at = comma + 2;
     }
     rest = text.substr(at);
@@ -148,6 +156,7 @@ TEST(BubbleSortReport, FailedPassLineEndsTheSort)
 
     FullDevice device(failingLine + 1);
     std::ostream out(&device);
+    out.exceptions(std::ios::badbit);
     EXPECT_THROW(bubbleSort("worst Case:", values.data(), 5, out), std::system_error);
     EXPECT_EQ(values, (Values { 3, 2, 1, 4, 5 }));
     EXPECT_EQ(device.written(), whole.substr(0, failingLine));

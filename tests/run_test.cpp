@@ -1,4 +1,6 @@
-#include "driver.hpp"
+#include "run.hpp"
+
+#include "memory_budget.hpp"
 #include "traced_sort.hpp"
 
 #include "report_fixtures.hpp"
@@ -19,7 +21,12 @@
 namespace {
 
 // Memory enough for any run the tests make.
-constexpr std::uint64_t everything = std::numeric_limits<std::uint64_t>::max();
+const MemoryProbe everything = [] { return std::numeric_limits<std::uint64_t>::max(); };
+
+MemoryProbe exactly(std::uint64_t bytes)
+{
+    return [bytes] { return bytes; };
+}
 
 struct CountCase {
     const char* name;
@@ -264,10 +271,10 @@ TEST(Run, RefusesARunThatDoesNotFit)
     std::ostream err(&errors);
     std::istringstream in("50");
     std::ostringstream out;
-    EXPECT_EQ(run(in, out, err, 1, 1000), 1);
+    EXPECT_EQ(run(in, out, err, 1, exactly(1000)), 1);
     EXPECT_EQ(out.str(), "N? " + table(50));
     EXPECT_EQ(errors.written(),
-        "bubble-trace: a run of 50 numbers needs 66 KiB; 1000 bytes is available\n");
+        "bubble-trace: a run of 50 numbers needs 34 KiB; 1000 bytes is available\n");
     EXPECT_EQ(errors.writes(), 1);
 }
 
@@ -276,19 +283,47 @@ TEST(Run, RunsWhenItJustFits)
     std::istringstream in("50");
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(run(in, out, err, 1, memoryNeeded(50)), 0);
+    EXPECT_EQ(run(in, out, err, 1, exactly(memoryNeeded(50))), 0);
     EXPECT_EQ(err.str(), "");
 }
 
-// The memory a run needs covers the lists and the text of the widest numbers it can hold.
-TEST(Run, MemoryNeededGrowsWithTheNumbers)
+// The memory is asked about once N is known: after the table, and not at all when the read
+// fails.
+TEST(Run, AsksForMemoryOnceNIsKnown)
 {
-    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
-    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
-    EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
+    std::istringstream in("7");
+    std::ostringstream out;
+    std::ostringstream err;
+    std::vector<std::string> seen;
+    const MemoryProbe probe = [&] {
+        seen.push_back(out.str());
+        return std::numeric_limits<std::uint64_t>::max();
+    };
+    EXPECT_EQ(run(in, out, err, 1, probe), 0);
+    EXPECT_EQ(seen, std::vector<std::string> { "N? " + table(7) });
+
+    UnreadableInput unreadable(EIO);
+    std::istream failing(&unreadable);
+    seen.clear();
+    EXPECT_EQ(run(failing, out, err, 1, probe), 1);
+    EXPECT_TRUE(seen.empty());
 }
 
-// Where the device gives no reason, none is made up: log2(0) has just left ERANGE in errno.
+TEST(Run, ReadErrorEndsTheRunAfterThePrompt)
+{
+    UnreadableInput unreadable(EISDIR);
+    std::istream in(&unreadable);
+    std::ostringstream out;
+    WriteCounter errors;
+    std::ostream err(&errors);
+    EXPECT_EQ(run(in, out, err, 1, everything), 1);
+    EXPECT_EQ(out.str(), "N? ");
+    EXPECT_EQ(errors.written(), "bubble-trace: read error: Is a directory\n");
+    EXPECT_EQ(errors.writes(), 1);
+}
+
+// A stream buffer that fails without a reason gets none made up for it, even though log2(0)
+// has just left ERANGE in errno.
 TEST(Run, FailureWithoutAReasonIsAPlainWriteError)
 {
     const std::string whole = runWith("abc", 1).out;

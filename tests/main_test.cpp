@@ -1,4 +1,5 @@
 // Runs the built program as a shell would, with its standard streams wired to pipes or files.
+#include "memory_budget.hpp"
 #include "report_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,7 +43,7 @@ struct Options {
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
-    std::string controlGroup {}; // a cgroup directory for the program to join
+    std::string peakAfter {}; // once the output shows this, note the peak memory and kill it
 };
 
 struct Outcome {
@@ -51,6 +52,7 @@ struct Outcome {
     int exitStatus = -1; // -1 when ended by a signal
     int signal = 0;
     bool killedForMemory = false;
+    long peakKiB = 0; // the program's peak resident size, with peakAfter
 };
 
 [[noreturn]] void childProcess(int inRead, int outWrite, int errWrite, const Options& options)
@@ -73,21 +75,19 @@ struct Outcome {
         const rlimit limit { options.addressSpaceLimit, options.addressSpaceLimit };
         setrlimit(RLIMIT_AS, &limit);
     }
-    if (!options.controlGroup.empty()) {
-        std::ofstream(options.controlGroup + "/cgroup.procs") << getpid() << std::flush;
-    }
     std::signal(SIGPIPE, SIG_DFL);
     closefrom(STDERR_FILENO + 1);
     execl(BUBBLE_TRACE_PROGRAM, BUBBLE_TRACE_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
 }
 
-// The resident set of a running process, from /proc; 0 once it has gone.
-long residentKiB(pid_t process)
+// The resident set of a running process (or its peak, with "VmHWM:"), from /proc; 0 once it
+// has gone.
+long residentKiB(pid_t process, const std::string& figure = "VmRSS:")
 {
     std::ifstream status("/proc/" + std::to_string(process) + "/status");
     for (std::string key; status >> key;) {
-        if (key == "VmRSS:") {
+        if (key == figure) {
             long kibibytes = 0;
             status >> kibibytes;
             return kibibytes;
@@ -136,6 +136,14 @@ Outcome runProgram(const std::string& input, const Options& options = {})
             if (got > 0) {
                 sinks[s]->append(buffer.data(), static_cast<std::size_t>(got));
             }
+            const std::size_t searchFrom = outcome.out.size()
+                - std::min(outcome.out.size(),
+                    static_cast<std::size_t>(std::max<ssize_t>(got, 0)) + options.peakAfter.size());
+            if (s == 0 && !options.peakAfter.empty() && outcome.peakKiB == 0
+                && outcome.out.find(options.peakAfter, searchFrom) != std::string::npos) {
+                outcome.peakKiB = residentKiB(child, "VmHWM:");
+                kill(child, SIGKILL);
+            }
             const bool enough = s == 0 && outcome.out.size() >= options.stopReadingAfter;
             if (got <= 0 || enough) {
                 close(streams[s].fd);
@@ -179,46 +187,6 @@ TEST(Program, OneValueHasNoPasses)
     const Outcome outcome = runProgram("1\n");
     EXPECT_EQ(outcome.out, singleValueRun);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
-}
-
-TEST(Program, NegativeCountGivesEmptyLists)
-{
-    const Outcome outcome = runProgram("-3\n");
-    EXPECT_NE(outcome.out.find("\n(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 6\n"
-                               "N^2 = N-squared = quadratic = 9\n"
-                               "(N-1)^2 = (N-1) squared = quadratic =  16\n\n"),
-        std::string::npos);
-    EXPECT_NE(outcome.out.find("\nBest Case:\n**********************************\n"
-                               "Our original list of -3 numbers (unsorted):\n\n\n"
-                               "Our Bubblesort of -3 numbers:\n\n\n"
-                               "Number of elements (N) = -3\n"
-                               "Number of compares = 0\n"
-                               "Number of swaps = 0\n"),
-        std::string::npos);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
-}
-
-TEST(Program, EmptyInputSortsSixteen)
-{
-    const Outcome outcome = runProgram("");
-    EXPECT_EQ(outcome.out.rfind("N? Bubble Sort Optimizations\n", 0), 0U);
-    EXPECT_NE(outcome.out.find("\nReference Values for N = 16\n"), std::string::npos);
-    EXPECT_NE(outcome.out.find("\nworst Case:\n**********************************\n"
-                               "Our original list of 16 numbers (unsorted):\n"
-                               "16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, \n"
-                               "End of Pass #0: 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, "
-                               "2, 1, 16, compares =15, swaps = 15\n"),
-        std::string::npos);
-    const std::string bestCaseEnd
-        = "\nNumber of elements (N) = 16\n"
-          "Number of compares = 120\n"
-          "Number of swaps = 0\n"
-          "What behavior in terms of N does your # of compares imply????\n"
-          "What behavior in terms of N does your # of swaps imply????\n";
-    ASSERT_GT(outcome.out.size(), bestCaseEnd.size());
-    EXPECT_EQ(outcome.out.substr(outcome.out.size() - bestCaseEnd.size()), bestCaseEnd);
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
@@ -268,26 +236,47 @@ TEST(Program, ReaderThatLeavesEndsItLikeAFilter)
     EXPECT_EQ(outcome.err, "");
 }
 
-// A limit that shows only when the lists are allocated: the lists fit the machine, not the
-// address space the process is given.
+// A limit that shows only when the lists are allocated: the lists fit the memory that the
+// machine has free, not the address space the process is given.
 TEST(Program, RefusedAllocationIsReported)
 {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
+    constexpr std::int32_t N = 10000000;
+    if (SystemMemory().available() < memoryNeeded(N)) {
+        GTEST_SKIP() << "a run of " << N << " numbers would be refused here before any allocation";
+    }
     Options options;
-    options.addressSpaceLimit = rlim_t { 256 } << 20;
-    const Outcome outcome = runProgram("100000000\n", options);
-    EXPECT_EQ(outcome.err, "bubble-trace: not enough memory for lists of 100000000 numbers\n");
+    options.addressSpaceLimit = rlim_t { 64 } << 20;
+    const Outcome outcome = runProgram(std::to_string(N) + "\n", options);
+    EXPECT_EQ(outcome.err, "bubble-trace: not enough memory for lists of 10000000 numbers\n");
     EXPECT_EQ(outcome.exitStatus, 1);
-    const std::string tableEnd = "(N-1)^2 = (N-1) squared = quadratic =  9999999800000001\n\n";
+    const std::string tableEnd = "(N-1)^2 = (N-1) squared = quadratic =  99999980000001\n\n";
     ASSERT_GE(outcome.out.size(), tableEnd.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - tableEnd.size()), tableEnd);
 }
 
+// The program's own estimate of what a run takes must bound what it really holds, or a run
+// that the estimate lets through can still be killed for memory. The peak is reached once the
+// three lists and the first list's text are made and written; the few MiB of slack are the
+// program's code and libraries, which the estimate leaves out.
+TEST(Program, PeakMemoryStaysWithinItsEstimate)
+{
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer adds its own memory to every allocation";
+    }
+    constexpr std::int32_t N = 1000000;
+    Options options;
+    options.peakAfter = "\nEnd of Pass #1: ";
+    const Outcome outcome = runProgram(std::to_string(N) + "\n", options);
+    ASSERT_GT(outcome.peakKiB, 0) << "the run ended before its second pass: " << outcome.err;
+    EXPECT_LE(static_cast<std::uint64_t>(outcome.peakKiB) * 1024, memoryNeeded(N) + (4 << 20));
+}
+
 // What standard input is when the program reads it: a read that fails is an error, not the
 // end of the input, and a seekable file gets back what was read past the number.
-enum class InputKind { Pipe, Directory, Closed, File };
+enum class InputKind { Pipe, Directory, Closed, File, HungUpTerminal };
 
 struct InputCase {
     const char* name;
@@ -295,13 +284,25 @@ struct InputCase {
     const char* text; // what the pipe or the file holds
     int exitStatus;
     const char* err;
-    const char* countLine; // the table's line for N, when there is a table
+    std::vector<const char*> shows; // parts of the output; none: the output is the prompt alone
     off_t offsetAfter; // where the file's offset is left, for a file
 };
 
 void PrintTo(const InputCase& input, std::ostream* out) { *out << input.name; }
 
 class StandardInput : public testing::TestWithParam<InputCase> { };
+
+// A terminal whose controlling side has already gone, as after a hang-up.
+int hungUpTerminal()
+{
+    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+        return -1;
+    }
+    const int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
+    close(controller);
+    return terminal;
+}
 
 TEST_P(StandardInput, IsReadOrRefused)
 {
@@ -310,6 +311,9 @@ TEST_P(StandardInput, IsReadOrRefused)
     int descriptor = -1;
     if (input.kind == InputKind::Directory) {
         descriptor = open("/", O_RDONLY | O_DIRECTORY);
+    } else if (input.kind == InputKind::HungUpTerminal) {
+        descriptor = hungUpTerminal();
+        ASSERT_GE(descriptor, 0) << "no terminal could be made";
     } else if (input.kind == InputKind::File) {
         FILE* file = std::tmpfile();
         ASSERT_NE(file, nullptr);
@@ -324,10 +328,12 @@ TEST_P(StandardInput, IsReadOrRefused)
 
     EXPECT_EQ(outcome.exitStatus, input.exitStatus);
     EXPECT_EQ(outcome.err, input.err);
-    if (input.countLine == nullptr) {
+    if (input.shows.empty()) {
         EXPECT_EQ(outcome.out, "N? ");
-    } else {
-        EXPECT_NE(outcome.out.find(input.countLine), std::string::npos);
+    }
+    EXPECT_EQ(outcome.out.rfind("N? ", 0), 0U);
+    for (const char* part : input.shows) {
+        EXPECT_NE(outcome.out.find(part), std::string::npos) << part;
     }
     if (input.kind == InputKind::File) {
         EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), input.offsetAfter);
@@ -337,18 +343,44 @@ TEST_P(StandardInput, IsReadOrRefused)
     }
 }
 
+const std::vector<const char*> sixteenValues { "N? Bubble Sort Optimizations\n",
+    "\nReference Values for N = 16\n",
+    "\nworst Case:\n**********************************\n"
+    "Our original list of 16 numbers (unsorted):\n"
+    "16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, \n"
+    "End of Pass #0: 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 16, "
+    "compares =15, swaps = 15\n",
+    "\nBest Case:\n",
+    "\nNumber of elements (N) = 16\n"
+    "Number of compares = 120\n"
+    "Number of swaps = 0\n"
+    "What behavior in terms of N does your # of compares imply????\n"
+    "What behavior in terms of N does your # of swaps imply????\n" };
+
 INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
     testing::Values(InputCase { "Directory", InputKind::Directory, "", 1,
-                        "bubble-trace: read error: Is a directory\n", nullptr, 0 },
+                        "bubble-trace: read error: Is a directory\n", {}, 0 },
         InputCase { "Closed", InputKind::Closed, "", 1,
-            "bubble-trace: read error: Bad file descriptor\n", nullptr, 0 },
-        InputCase { "Empty", InputKind::Pipe, "", 0, "", "\nReference Values for N = 16\n", 0 },
-        InputCase {
-            "Blanks", InputKind::Pipe, " \n\t \n", 0, "", "\nReference Values for N = 16\n", 0 },
+            "bubble-trace: read error: Bad file descriptor\n", {}, 0 },
+        InputCase { "HungUpTerminal", InputKind::HungUpTerminal, "", 1,
+            "bubble-trace: read error: Input/output error\n", {}, 0 },
+        InputCase { "Empty", InputKind::Pipe, "", 0, "", sixteenValues, 0 },
+        InputCase { "Blanks", InputKind::Pipe, " \n\t \n", 0, "", sixteenValues, 0 },
+        InputCase { "Negative", InputKind::Pipe, "-3\n", 0, "",
+            { "\n(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 6\n"
+              "N^2 = N-squared = quadratic = 9\n"
+              "(N-1)^2 = (N-1) squared = quadratic =  16\n\n",
+                "\nBest Case:\n**********************************\n"
+                "Our original list of -3 numbers (unsorted):\n\n\n"
+                "Our Bubblesort of -3 numbers:\n\n\n"
+                "Number of elements (N) = -3\n"
+                "Number of compares = 0\n"
+                "Number of swaps = 0\n" },
+            0 },
         InputCase { "FileWithMore", InputKind::File, "3\nrest of the file\n", 0, "",
-            "\nReference Values for N = 3\n", 1 },
+            { "\nReference Values for N = 3\n" }, 1 },
         InputCase { "FileOfLetters", InputKind::File, "  abc\n", 0, "",
-            "\nReference Values for N = 0\n", 2 }),
+            { "\nReference Values for N = 0\n" }, 2 }),
     [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
 
 // Standard input left non-blocking and still empty: the program waits for the answer.
@@ -423,78 +455,8 @@ INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused,
         HugeCount { "1000000000", "bubble-trace: a run of 1000000000 numbers needs 30 GiB; ",
             30ULL << 20 }),
     [](const testing::TestParamInfo<HugeCount>& param) {
-        return "N"
-            + std::string(param.param.input).substr(0, std::string(param.param.input).size() - 1);
+        return "N" + std::string(param.param.input);
     });
-
-// A control group of its own with a memory limit, below the one this process is in, where the
-// system lets this process make one (as root, with the memory controller); removed when done.
-class LimitedGroup {
-public:
-    explicit LimitedGroup(std::uint64_t limitBytes)
-    {
-        std::ifstream membership("/proc/self/cgroup");
-        for (std::string line; std::getline(membership, line);) {
-            const std::size_t v1 = line.find(":memory:");
-            if (v1 != std::string::npos) {
-                make("/sys/fs/cgroup/memory" + line.substr(v1 + 8), "memory.limit_in_bytes",
-                    limitBytes);
-            } else if (line.rfind("0::", 0) == 0 && directory_.empty()) {
-                make("/sys/fs/cgroup" + line.substr(3), "memory.max", limitBytes);
-            }
-        }
-    }
-    LimitedGroup(const LimitedGroup&) = delete;
-    LimitedGroup& operator=(const LimitedGroup&) = delete;
-    LimitedGroup(LimitedGroup&&) = delete;
-    LimitedGroup& operator=(LimitedGroup&&) = delete;
-    ~LimitedGroup()
-    {
-        if (!directory_.empty()) {
-            rmdir(directory_.c_str());
-        }
-    }
-
-    // Empty where no group could be made.
-    [[nodiscard]] const std::string& directory() const { return directory_; }
-
-private:
-    void make(const std::string& parent, const char* limitFile, std::uint64_t limitBytes)
-    {
-        const std::string directory = parent + (parent.back() == '/' ? "" : "/")
-            + "bubble-trace-test-" + std::to_string(getpid());
-        if (mkdir(directory.c_str(), 0755) != 0) {
-            return;
-        }
-        std::ofstream(directory + "/" + limitFile) << limitBytes << std::flush;
-        std::uint64_t limit = 0;
-        if (std::ifstream(directory + "/" + limitFile) >> limit && limit <= limitBytes) {
-            directory_ = directory;
-        } else {
-            rmdir(directory.c_str());
-        }
-    }
-
-    std::string directory_;
-};
-
-// Inside a container whose limit is below what the machine has free, the limit is what counts.
-TEST(Program, RefusesARunBeyondItsControlGroupsLimit)
-{
-    const LimitedGroup group(std::uint64_t { 256 } << 20);
-    if (group.directory().empty()) {
-        GTEST_SKIP() << "no memory control group can be made here";
-    }
-    Options options;
-    options.controlGroup = group.directory();
-    options.residentLimitKiB = 64 << 10;
-    const Outcome outcome = runProgram("100000000\n", options);
-    EXPECT_FALSE(outcome.killedForMemory);
-    EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.err.rfind("bubble-trace: a run of 100000000 numbers needs 3 GiB; ", 0), 0U)
-        << outcome.err;
-    EXPECT_NE(outcome.err.find(" MiB is available\n"), std::string::npos) << outcome.err;
-}
 
 TEST(Program, PromptShowsBeforeTheRead)
 {

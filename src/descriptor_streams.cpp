@@ -1,0 +1,142 @@
+#include "descriptor_streams.hpp"
+
+#include <poll.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+// After a read or write on `descriptor` failed with `error`: true when the call is worth making
+// again, because a signal interrupted it, or because the descriptor was left non-blocking and
+// has since become ready for `events` (POLLIN or POLLOUT), which this waits for.
+bool readyToRetry(int descriptor, int error, short events)
+{
+    if (error == EINTR) {
+        return true;
+    }
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd ready { descriptor, events, 0 };
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+} // namespace
+
+DescriptorInput::DescriptorInput(int descriptor)
+    : descriptor_(descriptor)
+{
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
+}
+
+DescriptorInput::int_type DescriptorInput::underflow()
+{
+    for (;;) {
+        const ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+            return traits_type::to_int_type(buffer_[0]);
+        }
+        if (got == 0) {
+            // A terminal whose other end has gone reads as empty; only isatty tells it apart.
+            if (isatty(descriptor_) == 0 && errno == EIO) {
+                throw std::system_error(EIO, std::generic_category(), "read error");
+            }
+            return traits_type::eof();
+        }
+        const int error = errno;
+        if (!readyToRetry(descriptor_, error, POLLIN)) {
+            throw std::system_error(error, std::generic_category(), "read error");
+        }
+    }
+}
+
+int DescriptorInput::sync()
+{
+    const off_t unread = egptr() - gptr();
+    if (unread > 0 && lseek(descriptor_, -unread, SEEK_CUR) >= 0) {
+        setg(buffer_.data(), buffer_.data(), buffer_.data());
+    }
+    return 0;
+}
+
+DescriptorOutput::DescriptorOutput(int descriptor)
+    : descriptor_(descriptor)
+{
+    setp(waiting_.data(), waiting_.data() + waiting_.size());
+}
+
+// Whatever the owner did not flush still goes out; a failure here has no one left to tell.
+DescriptorOutput::~DescriptorOutput() { writeOut({}); }
+
+int DescriptorOutput::sync()
+{
+    writeOutOrThrow({});
+    return 0;
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type ch)
+{
+    writeOutOrThrow({});
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count)
+{
+    const auto size = static_cast<std::size_t>(count);
+    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+        std::memcpy(pptr(), text, size);
+        pbump(static_cast<int>(count));
+    } else {
+        writeOutOrThrow({ text, size });
+    }
+    return count;
+}
+
+void DescriptorOutput::writeOutOrThrow(std::string_view more)
+{
+    const int error = writeOut(more);
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), "write error");
+    }
+}
+
+int DescriptorOutput::writeOut(std::string_view more)
+{
+    std::array<iovec, 2> parts { iovec { pbase(), static_cast<std::size_t>(pptr() - pbase()) },
+        iovec { const_cast<char*>(more.data()), more.size() } };
+    // Nothing waits any more, whatever happens: nothing more reaches a failed output.
+    setp(waiting_.data(), waiting_.data() + waiting_.size());
+    std::size_t first = parts[0].iov_len == 0 ? 1 : 0;
+    const std::size_t last = more.empty() ? 1 : 2;
+    while (first < last) {
+        const iovec& next = parts[first];
+        const ssize_t written = last - first == 1
+            ? write(descriptor_, next.iov_base, next.iov_len)
+            : writev(descriptor_, &next, static_cast<int>(last - first));
+        if (written < 0) {
+            const int error = errno;
+            if (readyToRetry(descriptor_, error, POLLOUT)) {
+                continue;
+            }
+            return error;
+        }
+        auto left = static_cast<std::size_t>(written);
+        for (; first < last && left >= parts[first].iov_len; first++) {
+            left -= parts[first].iov_len;
+        }
+        if (first < last) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "memory_budget.hpp"
+
+#include "list_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+std::uint64_t memoryNeeded(std::int32_t N)
+{
+    const std::uint64_t lists
+        = 3 * static_cast<std::uint64_t>(std::max(N, 0)) * sizeof(std::int32_t);
+    // What else the run allocates while its lists live: small, and the same for every N. The
+    // program's code and the runtime's own pools are there before any run and are not counted.
+    constexpr std::uint64_t fixed = 32 << 10;
+    return lists + ListText::storageNeeded(N, N) + fixed;
+}
+
+namespace {
+
+constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
+
+// The first number in the file, or `unknown` where there is none ("max", or no such file).
+std::uint64_t numberIn(const std::string& path)
+{
+    std::ifstream file(path);
+    std::uint64_t number = 0;
+    return file >> number ? number : unknown;
+}
+
+// The number after `key` on its line, in a file of "key number [unit]" lines such as meminfo
+// or memory.stat; `unknown` where no line has it.
+std::uint64_t valueOf(const std::string& path, std::string_view key)
+{
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        std::uint64_t value = 0;
+        if (fields >> name >> value && name == key) {
+            return value;
+        }
+    }
+    return unknown;
+}
+
+// Where a control group's memory limit and use are kept: cgroup v2, or v1's memory controller.
+struct Hierarchy {
+    std::string_view membership; // how /proc/self/cgroup names the group's line
+    std::string_view mount; // below the control-group root
+    std::string_view limit;
+    std::string_view usage;
+    // The statistics of file pages, which count as used but are given back under pressure.
+    std::array<std::string_view, 2> filePages;
+};
+constexpr std::array<Hierarchy, 2> hierarchies {
+    Hierarchy { "0::", "", "memory.max", "memory.current", { "active_file", "inactive_file" } },
+    Hierarchy { ":memory:", "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
+        { "total_active_file", "total_inactive_file" } },
+};
+
+// The group that /proc/self/cgroup names for the hierarchy, or "" where it names none.
+std::string groupIn(const std::vector<std::string>& membership, const Hierarchy& hierarchy)
+{
+    for (const std::string& line : membership) {
+        const std::size_t at = line.find(hierarchy.membership);
+        if (at != std::string::npos) {
+            return line.substr(at + hierarchy.membership.size());
+        }
+    }
+    return "";
+}
+
+// The room left under the tightest limit of the group and those above it, counting each
+// group's file cache as room, since the kernel reclaims it before it refuses.
+std::uint64_t groupAvailable(const std::string& root, std::string group, const Hierarchy& hierarchy)
+{
+    std::uint64_t available = unknown;
+    while (!group.empty()) {
+        const std::string directory = root + (group == "/" ? "" : group) + "/";
+        const std::uint64_t limit = numberIn(directory + std::string(hierarchy.limit));
+        const std::uint64_t used = numberIn(directory + std::string(hierarchy.usage));
+        if (limit != unknown && used != unknown) {
+            std::uint64_t cache = 0;
+            for (const std::string_view filePages : hierarchy.filePages) {
+                const std::uint64_t pages = valueOf(directory + "memory.stat", filePages);
+                cache += pages == unknown ? 0 : pages;
+            }
+            const std::uint64_t held = used > cache ? used - cache : 0;
+            available = std::min(available, held < limit ? limit - held : 0);
+        }
+        const std::size_t parent = group.find_last_of('/');
+        group = parent == std::string::npos || group == "/"
+            ? ""
+            : group.substr(0, std::max<std::size_t>(parent, 1));
+    }
+    return available;
+}
+
+} // namespace
+
+SystemMemory::SystemMemory(std::string procRoot, std::string cgroupRoot)
+    : procRoot_(std::move(procRoot))
+    , cgroupRoot_(std::move(cgroupRoot))
+{
+}
+
+std::uint64_t SystemMemory::available() const
+{
+    const std::uint64_t kibibytes = valueOf(procRoot_ + "/meminfo", "MemAvailable:");
+    std::uint64_t available = kibibytes == unknown ? unknown : kibibytes * 1024;
+
+    std::ifstream cgroup(procRoot_ + "/self/cgroup");
+    std::vector<std::string> membership;
+    for (std::string line; std::getline(cgroup, line);) {
+        membership.push_back(line);
+    }
+    for (const Hierarchy& hierarchy : hierarchies) {
+        const std::string group = groupIn(membership, hierarchy);
+        available = std::min(available,
+            groupAvailable(cgroupRoot_ + std::string(hierarchy.mount), group, hierarchy));
+    }
+    return available;
+}

@@ -1,0 +1,134 @@
+#include "run.hpp"
+
+#include "line_output.hpp"
+#include "traced_sort.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
+
+// The report's text is the program's contract, byte for byte, odd spellings and all: the
+// lower-case "worst Case:", no blank after "logarithmic =" (and after "compares =" in the pass
+// lines), and two blanks after the last "quadratic =". Do not tidy them.
+
+std::int32_t readCount(std::istream& in)
+{
+    std::int32_t N = 16;
+    const std::ios::iostate thrown = in.exceptions();
+    // A stream rethrows what its buffer threw only when told to: a failed read then ends the
+    // run instead of passing for the end of the input.
+    in.exceptions(std::ios::badbit);
+    in >> N;
+    in.exceptions(thrown);
+    in.rdbuf()->pubsync();
+    return N;
+}
+
+void writeReferenceTable(std::ostream& out, std::int32_t N)
+{
+    // 64-bit products stay exact for every 32-bit N.
+    const std::int64_t n = N;
+    const double logN = std::log2(static_cast<double>(N));
+
+    out << "Bubble Sort Optimizations\n"
+        << "----------------------------------------";
+    endLine(out);
+    out << "Reference Values for N = " << N;
+    endLine(out);
+    out << "Log(N) = logarithmic =" << logN;
+    endLine(out);
+    out << "NLog(N) = linearithmic = " << static_cast<double>(N) * logN;
+    endLine(out);
+    out << "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = " << n * (n - 1) / 2;
+    endLine(out);
+    out << "N^2 = N-squared = quadratic = " << n * n;
+    endLine(out);
+    out << "(N-1)^2 = (N-1) squared = quadratic =  " << (n - 1) * (n - 1);
+    endLine(out);
+    endLine(out);
+}
+
+Cases buildCases(std::int32_t N)
+{
+    // A negative N gets empty lists; the reports still show N as it was read.
+    const auto size = static_cast<std::size_t>(std::max(N, 0));
+    Cases cases { std::vector<std::int32_t>(size), std::vector<std::int32_t>(size),
+        std::vector<std::int32_t>(size) };
+    for (std::size_t i = 0; i < size; i++) {
+        cases.randomCase[i] = std::rand() % N + 1;
+    }
+    for (std::size_t i = 0; i < size; i++) {
+        cases.worstCase[i] = N - static_cast<std::int32_t>(i);
+        cases.bestCase[i] = static_cast<std::int32_t>(i) + 1;
+    }
+    return cases;
+}
+
+namespace {
+
+// "41 KiB": whole units, the largest that the amount fills at least once; rounded up for what
+// is needed and down for what is available, so that the two never look alike when refused.
+std::string amount(std::uint64_t bytes, bool roundUp)
+{
+    constexpr std::array<const char*, 4> units { "bytes", "KiB", "MiB", "GiB" };
+    std::size_t unit = 0;
+    std::uint64_t size = 1;
+    while (unit + 1 < units.size() && bytes >= size * 1024) {
+        size *= 1024;
+        unit++;
+    }
+    const std::uint64_t whole = roundUp ? bytes / size + (bytes % size != 0 ? 1 : 0) : bytes / size;
+    return std::to_string(whole) + " " + units.at(unit);
+}
+
+// The whole line goes to `err` in one write, so that runs sharing one error stream do not
+// interleave their messages.
+void reportError(std::ostream& err, const std::string& reason)
+{
+    const std::string line = "bubble-trace: " + reason + "\n";
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
+    err.flush();
+}
+
+} // namespace
+
+int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+    const MemoryProbe& memoryAvailable)
+{
+    std::srand(seed);
+    std::int32_t N = 16;
+    try {
+        out.exceptions(std::ios::badbit);
+        out << "N? ";
+        out.flush();
+        N = readCount(in);
+        writeReferenceTable(out, N);
+        // Refused before any of it is touched: an allocation the system grants without the
+        // memory to back it would end in the kernel's out-of-memory killer, not here.
+        const std::uint64_t needed = memoryNeeded(N);
+        const std::uint64_t available = memoryAvailable();
+        if (needed > available) {
+            reportError(err,
+                "a run of " + std::to_string(N) + " numbers needs " + amount(needed, true) + "; "
+                    + amount(available, false) + " is available");
+            return 1;
+        }
+        Cases cases = buildCases(N);
+        bubbleSort("worst Case:", cases.worstCase.data(), N, out);
+        bubbleSort("Random Case:", cases.randomCase.data(), N, out);
+        bubbleSort("Best Case:", cases.bestCase.data(), N, out);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        reportError(err, "not enough memory for lists of " + std::to_string(N) + " numbers");
+    } catch (const std::ios_base::failure&) {
+        // A stream buffer that failed without saying why.
+        reportError(err, "write error");
+    } catch (const std::system_error& error) {
+        reportError(err, error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "memory_budget.hpp"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+// Reads the element count from `in`: 16 when the input ends before anything but blanks,
+// 0 when what is there is not a number, the nearest bound when it does not fit. A read that
+// fails throws the exception the stream buffer threw. Afterwards the stream buffer is
+// synchronised, which gives back to a seekable file all that it read past the number.
+std::int32_t readCount(std::istream& in);
+
+// The banner and the growth values for N that the sort totals are set against.
+void writeReferenceTable(std::ostream& out, std::int32_t N);
+
+// The three lists a run sorts, each of N values (none for N <= 0).
+struct Cases {
+    std::vector<std::int32_t> randomCase; // drawn with rand() from 1 to N
+    std::vector<std::int32_t> worstCase; // N, N - 1, ..., 1
+    std::vector<std::int32_t> bestCase; // 1, 2, ..., N
+};
+
+// Draws the random case from the generator as srand last seeded it.
+Cases buildCases(std::int32_t N);
+
+// One whole run: prompt, read N, table, then the worst, random and best cases sorted and
+// reported. The random case is drawn with srand(seed). Returns the exit status: 0, or 1 after
+// one line on `err` when the input cannot be read, when a run of N numbers needs more than
+// `memoryAvailable` says the process can get or its memory is refused, or when the output cannot
+// be written. Sets badbit in the exceptions mask of `in` and `out`.
+int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+    const MemoryProbe& memoryAvailable);
