@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <streambuf>
 #include <string_view>
+
+// What each stream buffer holds between calls to the system: one page.
+inline constexpr std::size_t descriptorBufferSize = 4096;
 
 // Stream buffers over a file descriptor that report what the system refuses as
 // std::system_error carrying its reason ("read error: ...", "write error: ..."). A stream
@@ -28,7 +32,7 @@ protected:
 
 private:
     int descriptor_;
-    std::array<char, 4096> buffer_ {};
+    std::array<char, descriptorBufferSize> buffer_ {};
 };
 
 // Hands each flushed line to the system in one write(2), whatever the standard library's own
@@ -56,5 +60,5 @@ private:
     void writeOutOrThrow(std::string_view more);
 
     int descriptor_;
-    std::array<char, 4096> waiting_ {};
+    std::array<char, descriptorBufferSize> waiting_ {};
 };

@@ -113,7 +113,8 @@ SystemMemory::SystemMemory(std::string procRoot, std::string cgroupRoot)
 std::uint64_t SystemMemory::available() const
 {
     const std::uint64_t kibibytes = valueOf(procRoot_ + "/meminfo", "MemAvailable:");
-    std::uint64_t available = kibibytes == unknown ? unknown : kibibytes * 1024;
+    constexpr std::uint64_t bytesPerKiB = 1024;
+    std::uint64_t available = kibibytes == unknown ? unknown : kibibytes * bytesPerKiB;
 
     std::ifstream cgroup(procRoot_ + "/self/cgroup");
     std::vector<std::string> membership;

@@ -17,7 +17,7 @@
 
 std::int32_t readCount(std::istream& in)
 {
-    std::int32_t N = 16;
+    std::int32_t N = countWithoutInput;
     const std::ios::iostate thrown = in.exceptions();
     // A stream rethrows what its buffer threw only when told to: a failed read then ends the
     // run instead of passing for the end of the input.
@@ -75,10 +75,11 @@ namespace {
 std::string amount(std::uint64_t bytes, bool roundUp)
 {
     constexpr std::array<const char*, 4> units { "bytes", "KiB", "MiB", "GiB" };
+    constexpr std::uint64_t step = 1024;
     std::size_t unit = 0;
     std::uint64_t size = 1;
-    while (unit + 1 < units.size() && bytes >= size * 1024) {
-        size *= 1024;
+    while (unit + 1 < units.size() && bytes >= size * step) {
+        size *= step;
         unit++;
     }
     const std::uint64_t whole = roundUp ? bytes / size + (bytes % size != 0 ? 1 : 0) : bytes / size;
@@ -100,7 +101,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
     const MemoryProbe& memoryAvailable)
 {
     std::srand(seed);
-    std::int32_t N = 16;
+    std::int32_t N = countWithoutInput;
     try {
         out.exceptions(std::ios::badbit);
         out << "N? ";

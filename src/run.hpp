@@ -7,6 +7,9 @@
 #include <ostream>
 #include <vector>
 
+// The element count when the input gives none.
+inline constexpr std::int32_t countWithoutInput = 16;
+
 // Reads the element count from `in`: 16 when the input ends before anything but blanks,
 // 0 when what is there is not a number, the nearest bound when it does not fit. A read that
 // fails throws the exception the stream buffer threw. Afterwards the stream buffer is

@@ -109,7 +109,7 @@ TEST_P(FailedWrite, ThrowsTheSystemsReason)
     close(full);
 }
 
-const std::string longLine(5000, '7');
+const std::string longLine(descriptorBufferSize + 1, '7');
 
 INSTANTIATE_TEST_SUITE_P(DescriptorOutput, FailedWrite,
     testing::Values(WriteCase { "ShortLineAtItsFlush", [](std::ostream& out) { out << "N? "; },
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(DescriptorOutput, FailedWrite,
             } },
         WriteCase { "Overflow",
             [](std::ostream& out) {
-                for (int c = 0; c < 4096; c++) {
+                for (std::size_t c = 0; c < descriptorBufferSize; c++) {
                     out.put('x');
                 }
             },
