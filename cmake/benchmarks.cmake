@@ -1,12 +1,26 @@
-# The benchmarks, where Google Benchmark can be linked. In developer mode they are built when
-# they can be and skipped with a note when not; asked for on their own, they are required.
-include(cmake/standard-library.cmake)
-if(BUBBLE_TRACE_DEVELOPER_MODE)
+# The benchmarks. BUBBLE_TRACE_BENCHMARKS is AUTO by default, and AUTO is decided again at
+# every configure: in developer mode the benchmarks are built where Google Benchmark can be
+# linked, with one line saying why when they are not; outside it they are not built. ON asks
+# for them in any mode and then needs Google Benchmark; OFF leaves them out.
+set(BUBBLE_TRACE_BENCHMARKS AUTO CACHE STRING
+    "Build the benchmarks: AUTO (in developer mode, where Google Benchmark is found), ON or OFF")
+set_property(CACHE BUBBLE_TRACE_BENCHMARKS PROPERTY STRINGS AUTO ON OFF)
+
+if(BUBBLE_TRACE_BENCHMARKS STREQUAL "AUTO")
+    if(NOT BUBBLE_TRACE_DEVELOPER_MODE)
+        return()
+    endif()
     set(missing_benchmark_level STATUS)
-else()
+elseif(BUBBLE_TRACE_BENCHMARKS)
     set(missing_benchmark_level FATAL_ERROR)
+else()
+    if(BUBBLE_TRACE_DEVELOPER_MODE)
+        message(STATUS "Benchmarks not built: BUBBLE_TRACE_BENCHMARKS is ${BUBBLE_TRACE_BENCHMARKS}")
+    endif()
+    return()
 endif()
 
+include(cmake/standard-library.cmake)
 find_package(benchmark QUIET)
 if(NOT benchmark_FOUND)
     message(${missing_benchmark_level} "Benchmarks not built: Google Benchmark was not found")

@@ -3,7 +3,7 @@
 include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles([[
-#include <ciso646>
+#include <version>
 #ifndef _LIBCPP_VERSION
 #error not libc++
 #endif
