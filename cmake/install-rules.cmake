@@ -1,4 +1,5 @@
 include(GNUInstallDirs)
+include(cmake/manual.cmake)
 
 install(TARGETS bubble-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/bubble-trace.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${BUBBLE_TRACE_MANUAL}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
