@@ -1,0 +1,71 @@
+# Makes one package of the build with cpack and checks what it holds: exactly the program and
+# its manual page, under bin/ and share/man/man1/ (under usr/ in a .deb), a manual that carries
+# the project's version, a program that runs, and for a .deb the version and description.
+# Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=...
+# -DVERSION=... -DDESCRIPTION=...
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/contents")
+execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
+                        --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}"
+                RESULT_VARIABLE packed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT packed EQUAL 0)
+    message(FATAL_ERROR "cpack -G ${GENERATOR} failed:\n${log}")
+endif()
+
+if(GENERATOR STREQUAL "TGZ")
+    file(GLOB package "${WORK_DIR}/*.tar.gz")
+    set(data "${package}")
+    set(prefix "")
+elseif(GENERATOR STREQUAL "DEB")
+    file(GLOB package "${WORK_DIR}/*.deb")
+    # A .deb is an ar archive of the package's control files and its data.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${package}"
+                    WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE unpacked)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf control.tar.gz
+                    WORKING_DIRECTORY "${WORK_DIR}")
+    file(READ "${WORK_DIR}/control" control)
+    foreach(field "Version: ${VERSION}" "Description: ${DESCRIPTION}" "Package: bubble-trace")
+        string(FIND "\n${control}" "\n${field}\n" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "the package's control file lacks \"${field}\":\n${control}")
+        endif()
+    endforeach()
+    set(data "${WORK_DIR}/data.tar.gz")
+    set(prefix "./usr/")
+else()
+    message(FATAL_ERROR "no check for packages of type ${GENERATOR}")
+endif()
+list(LENGTH package packages)
+if(NOT packages EQUAL 1)
+    message(FATAL_ERROR "expected one ${GENERATOR} package, found: ${package}")
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${data}"
+                RESULT_VARIABLE listed OUTPUT_VARIABLE listing)
+string(REPLACE "\n" ";" entries "${listing}")
+set(files "")
+foreach(entry IN LISTS entries)
+    if(entry AND NOT entry MATCHES "/$")
+        list(APPEND files "${entry}")
+    endif()
+endforeach()
+list(SORT files)
+set(expected "${prefix}bin/bubble-trace" "${prefix}share/man/man1/bubble-trace.1")
+if(NOT listed EQUAL 0 OR NOT files STREQUAL expected)
+    message(FATAL_ERROR "${package} holds\n  ${files}\ninstead of\n  ${expected}")
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${data}"
+                WORKING_DIRECTORY "${WORK_DIR}/contents")
+file(READ "${WORK_DIR}/contents/${prefix}share/man/man1/bubble-trace.1" manual)
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+if(NOT manual MATCHES "^\\.TH BUBBLE-TRACE 1 [^\n]* \"bubble-trace ${version_pattern}\"")
+    string(REGEX MATCH "\\.TH[^\n]*" heading "${manual}")
+    message(FATAL_ERROR "the packaged manual's heading is not for version ${VERSION}: ${heading}")
+endif()
+execute_process(COMMAND "${WORK_DIR}/contents/${prefix}bin/bubble-trace" INPUT_FILE "${INPUT}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\nNumber of compares = 3\n")
+    message(FATAL_ERROR "the packaged program did not run: ${status}\n${out}")
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
