@@ -1,6 +1,6 @@
 # g++'s SLP vectorizer turns bubble sort's exchange into one 64-bit load and one 64-bit store
 # of the pair; the next comparison's 64-bit load then overlaps that store at an offset, which
-# defeats store-to-load forwarding on every step of a carried value and makes the loop 4-5
+# defeats store-to-load forwarding on every step of a carried value and makes the loop 3 to 5
 # times slower than the plain exchange that clang++ compiles. Sources with the textbook loop
 # are compiled without it.
 function(bubble_trace_plain_exchange_loop)
