@@ -1,45 +1,70 @@
 // The traced run against two yardsticks, for the same N and the same lists: the bare sort
 // loops with no output (what tracing costs on top of sorting) and the same report written
-// value by value with operator<< (what the incremental list text saves). The bare loops are
-// compiled as the traced sort is, free of the store-forwarding stall (see cmake/).
+// value by value with operator<< (what the incremental list text saves). The traced run
+// writes through the program's own output path to /dev/null. Each case is also timed on its
+// own, traced and bare. The bare loops are compiled as the traced sort is, free of the
+// store-forwarding stall (see cmake/).
+#include "descriptor_streams.hpp"
 #include "memory_budget.hpp"
 #include "run.hpp"
+#include "traced_sort.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t seed = 20261220;
 
-struct Cases {
-    std::vector<std::int32_t> randomCase;
-    std::vector<std::int32_t> worstCase;
-    std::vector<std::int32_t> bestCase;
-};
-
-Cases makeCases(std::int32_t N)
+Cases casesFor(std::int32_t N)
 {
     std::srand(seed);
-    Cases cases;
-    for (std::int32_t i = 0; i < N; i++) {
-        cases.randomCase.push_back(std::rand() % N + 1);
-    }
-    for (std::int32_t i = 0; i < N; i++) {
-        cases.worstCase.push_back(N - i);
-        cases.bestCase.push_back(i + 1);
-    }
-    return cases;
+    return buildCases(N);
 }
+
+// The program's own output path: a stream over DescriptorOutput on /dev/null that throws
+// what its buffer throws, as the program's standard output does.
+class NullOutput {
+public:
+    NullOutput()
+        : descriptor_(open("/dev/null", O_WRONLY | O_CLOEXEC))
+    {
+        if (descriptor_ < 0) {
+            throw std::system_error(errno, std::generic_category(), "/dev/null");
+        }
+        out_.exceptions(std::ios::badbit);
+    }
+    NullOutput(const NullOutput&) = delete;
+    NullOutput& operator=(const NullOutput&) = delete;
+    NullOutput(NullOutput&&) = delete;
+    NullOutput& operator=(NullOutput&&) = delete;
+    ~NullOutput()
+    {
+        out_.flush();
+        close(descriptor_);
+    }
+
+    std::ostream& stream() { return out_; }
+
+private:
+    int descriptor_;
+    DescriptorOutput buffer_ { descriptor_ };
+    std::ostream out_ { &buffer_ };
+};
 
 struct Counts {
     std::int64_t compares = 0;
@@ -104,11 +129,12 @@ void streamedSort(const char* title, std::int32_t* a, std::int32_t N, std::ostre
 void BM_TracedRun(benchmark::State& state)
 {
     const auto N = static_cast<std::int32_t>(state.range(0));
-    std::ofstream sink("/dev/null");
+    NullOutput sink;
     std::ostringstream err;
     for (auto _ : state) {
         std::istringstream in(std::to_string(N));
-        benchmark::DoNotOptimize(run(in, sink, err, seed, [N] { return memoryNeeded(N); }));
+        benchmark::DoNotOptimize(
+            run(in, sink.stream(), err, seed, [N] { return memoryNeeded(N); }));
     }
     state.SetComplexityN(N);
 }
@@ -117,7 +143,7 @@ void BM_BareLoop(benchmark::State& state)
 {
     const auto N = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        Cases cases = makeCases(N);
+        Cases cases = casesFor(N);
         bareSort(cases.worstCase.data(), N);
         bareSort(cases.randomCase.data(), N);
         bareSort(cases.bestCase.data(), N);
@@ -131,16 +157,52 @@ void BM_StreamInsertion(benchmark::State& state)
     const auto N = static_cast<std::int32_t>(state.range(0));
     std::ofstream sink("/dev/null");
     for (auto _ : state) {
-        Cases cases = makeCases(N);
+        Cases cases = casesFor(N);
         streamedSort("worst Case:", cases.worstCase.data(), N, sink);
         streamedSort("Random Case:", cases.randomCase.data(), N, sink);
         streamedSort("Best Case:", cases.bestCase.data(), N, sink);
     }
 }
 
-// The traced run and the bare loops over a doubling series, each fitted to c * N^2, and the
-// operator<< version at one size only: it takes seconds a run.
+// One case on its own, in the order the program sorts them. Each iteration sorts a fresh
+// copy of the list; copying N values is a few microseconds against milliseconds of sorting.
+struct Case {
+    const char* name;
+    const char* title;
+    std::vector<std::int32_t> Cases::*list;
+};
+constexpr std::array<Case, 3> cases { Case { "worst", "worst Case:", &Cases::worstCase },
+    Case { "random", "Random Case:", &Cases::randomCase },
+    Case { "best", "Best Case:", &Cases::bestCase } };
+
+void BM_TracedCase(benchmark::State& state, const Case& which)
+{
+    const auto N = static_cast<std::int32_t>(state.range(0));
+    const std::vector<std::int32_t> list = casesFor(N).*which.list;
+    NullOutput sink;
+    for (auto _ : state) {
+        std::vector<std::int32_t> values = list;
+        bubbleSort(which.title, values.data(), N, sink.stream());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BareCase(benchmark::State& state, const Case& which)
+{
+    const auto N = static_cast<std::int32_t>(state.range(0));
+    const std::vector<std::int32_t> list = casesFor(N).*which.list;
+    for (auto _ : state) {
+        std::vector<std::int32_t> values = list;
+        bareSort(values.data(), N);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The traced run and the bare loops over a doubling series, each fitted to c * N^2; each case
+// at the two sizes the ratios are judged at; the operator<< version at one size only, since it
+// takes about a second a run, repeated for a stable median.
 constexpr std::int32_t comparedN = 3000;
+constexpr std::array<std::int32_t, 2> caseSizes { comparedN, 10000 };
 
 void registerAll()
 {
@@ -152,14 +214,29 @@ void registerAll()
         bench->Arg(comparedN)->Arg(10000);
         bench->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    for (const Case& which : cases) {
+        for (auto* bench :
+            { benchmark::RegisterBenchmark(
+                  (std::string("TracedCase/") + which.name).c_str(), BM_TracedCase, which),
+                benchmark::RegisterBenchmark(
+                    (std::string("BareCase/") + which.name).c_str(), BM_BareCase, which) }) {
+            for (const std::int32_t N : caseSizes) {
+                bench->Arg(N);
+            }
+            bench->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
     benchmark::RegisterBenchmark("StreamInsertion", BM_StreamInsertion)
         ->Arg(comparedN)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(1);
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
 }
 
-// Prints the usual table and keeps each run's time per iteration for the ratios.
+// Prints the usual table and keeps each run's time per iteration for the ratios: the plain
+// runs' times, and the median where a benchmark is repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter()
@@ -171,24 +248,64 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
+            const bool plain = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (plain || median) {
                 seconds_[run.run_name.function_name][std::stol(run.run_name.args)]
                     = run.GetAdjustedRealTime() / 1e3;
             }
         }
     }
 
+    // Ratios for whatever ran: a pair is printed only where both of its runs are there.
     void printRatios() const
     {
-        std::printf("\n%-8s %18s\n", "N", "traced / bare loop");
-        for (const auto& [N, traced] : seconds_.at("TracedRun")) {
-            std::printf("%-8ld %18.2f\n", N, traced / seconds_.at("BareLoop").at(N));
+        printPairs("traced / bare loop", "TracedRun", "BareLoop");
+        for (const Case& which : cases) {
+            printPairs(std::string(which.name) + " case: traced / bare",
+                std::string("TracedCase/") + which.name, std::string("BareCase/") + which.name);
         }
-        std::printf("\noperator<< / traced at N = %d: %.1f\n", comparedN,
-            seconds_.at("StreamInsertion").at(comparedN) / seconds_.at("TracedRun").at(comparedN));
+        const double* streamed = find("StreamInsertion", comparedN);
+        const double* traced = find("TracedRun", comparedN);
+        if (streamed != nullptr && traced != nullptr) {
+            std::printf("\noperator<< / traced at N = %d: %.1f\n", comparedN, *streamed / *traced);
+        }
     }
 
 private:
+    [[nodiscard]] const double* find(const std::string& name, long N) const
+    {
+        const auto byName = seconds_.find(name);
+        if (byName == seconds_.end()) {
+            return nullptr;
+        }
+        const auto byN = byName->second.find(N);
+        return byN == byName->second.end() ? nullptr : &byN->second;
+    }
+
+    void printPairs(
+        const std::string& title, const std::string& traced, const std::string& bare) const
+    {
+        const auto tracedRuns = seconds_.find(traced);
+        if (tracedRuns == seconds_.end()) {
+            return;
+        }
+        bool headed = false;
+        for (const auto& [N, seconds] : tracedRuns->second) {
+            const double* yardstick = find(bare, N);
+            if (yardstick == nullptr) {
+                continue;
+            }
+            if (!headed) {
+                std::printf("\n%-8s %12s %12s %8s   %s\n", "N", "traced ms", "bare ms", "ratio",
+                    title.c_str());
+                headed = true;
+            }
+            std::printf("%-8ld %12.2f %12.2f %8.2f\n", N, seconds * 1e3, *yardstick * 1e3,
+                seconds / *yardstick);
+        }
+    }
+
     // Seconds per run, by benchmark and then by N.
     std::map<std::string, std::map<long, double>> seconds_;
 };
