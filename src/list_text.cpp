@@ -17,6 +17,8 @@ constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2
 // The unit in which text is moved; the tail room lets a chunk reach past the list's end.
 constexpr std::size_t chunk = 32;
 using Chunk = std::array<char, chunk>;
+// Text longer than this, such as the worst case's whole line, is moved by memmove.
+constexpr std::size_t longRun = 4 * chunk;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
 constexpr std::size_t tailRoom
     = std::max(comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1, 2 * chunk);
@@ -85,12 +87,17 @@ void ListText::moveRun()
     Chunk following;
     std::memcpy(carried.data(), runText, chunk);
     std::memcpy(following.data(), after, chunk);
-    const char* from = runText + width;
-    for (char* to = runText; to < after - width; to += chunk, from += chunk) {
-        // Source and destination overlap, so each chunk passes through a copy.
-        Chunk piece;
-        std::memcpy(piece.data(), from, chunk);
-        std::memcpy(to, piece.data(), chunk);
+    const auto moved = static_cast<std::size_t>(after - runText) - width;
+    if (moved > longRun) {
+        std::memmove(runText, runText + width, moved);
+    } else {
+        const char* from = runText + width;
+        for (char* to = runText; to < after - width; to += chunk, from += chunk) {
+            // Source and destination overlap, so each chunk passes through a copy.
+            Chunk piece;
+            std::memcpy(piece.data(), from, chunk);
+            std::memcpy(to, piece.data(), chunk);
+        }
     }
     std::memcpy(after - width, carried.data(), chunk);
     std::memcpy(after, following.data(), chunk);

@@ -63,15 +63,29 @@ TEST(ListText, PassLineCarriesWidestNumbers)
         textOf(values).passLine(lastPass, most, most), plainPassLine(lastPass, values, most, most));
 }
 
+// One run that carries the first value to the end: over a few values, moved chunk by chunk,
+// and over hundreds, moved in one piece.
 TEST(ListText, RunAcrossTheWholeList)
 {
-    Values values { std::numeric_limits<std::int32_t>::min(), 5, 10, -300, 7 };
-    ListText text = textOf(values);
-    for (std::int32_t j = 0; j + 1 < static_cast<std::int32_t>(values.size()); j++) {
-        std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
-        text.exchanged(j);
+    constexpr std::array<std::int64_t, 10> scales { 1, 10, 100, 1000, 10000, 100000, 1000000,
+        10000000, 100000000, 1000000000 };
+    Values many(300);
+    for (std::size_t x = 0; x < many.size(); x++) {
+        const std::int64_t magnitude = static_cast<std::int64_t>(x * 7919 + 3) % scales.at(x % 10);
+        many[x] = static_cast<std::int32_t>(x % 2 == 0 ? magnitude : -magnitude);
     }
-    EXPECT_EQ(text.passLine(0, 4, 4), plainPassLine(0, values, 4, 4));
+    many[0] = 123456789;
+    for (Values values :
+        { Values { std::numeric_limits<std::int32_t>::min(), 5, 10, -300, 7 }, many }) {
+        ListText text = textOf(values);
+        for (std::int32_t j = 0; j + 1 < static_cast<std::int32_t>(values.size()); j++) {
+            std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
+            text.exchanged(j);
+        }
+        const auto exchanges = static_cast<std::int64_t>(values.size()) - 1;
+        EXPECT_EQ(
+            text.passLine(0, exchanges, exchanges), plainPassLine(0, values, exchanges, exchanges));
+    }
 }
 
 Values randomValues(std::mt19937& random)
