@@ -14,16 +14,18 @@ constexpr std::string_view comparesLabel = "compares =";
 constexpr std::string_view swapsLabel = ", swaps = ";
 constexpr std::size_t digits32 = std::numeric_limits<std::int32_t>::digits10 + 2;
 constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2;
-// The unit in which text is moved; the tail room lets a chunk reach past the list's end.
-constexpr std::size_t chunk = 32;
+// The unit in which text is moved, one SSE register, which holds the widest value's text; the
+// tail room lets a chunk reach past the list's end.
+constexpr std::size_t chunk = 16;
 using Chunk = std::array<char, chunk>;
 // Text longer than this, such as the worst case's whole line, is moved by memmove.
-constexpr std::size_t longRun = 4 * chunk;
+constexpr std::size_t longRun = 8 * chunk;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
 constexpr std::size_t tailRoom
     = std::max(comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1, 2 * chunk);
 // "-2147483648, " is the widest a value's text can be.
 constexpr std::size_t widestValue = digits32 + 2;
+static_assert(widestValue <= chunk);
 
 char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
@@ -70,8 +72,9 @@ void ListText::startRun(std::int32_t j)
 // The run carried the value at runStart_ to runEnd_ and moved the values between one
 // place left: their text moves left by the carried value's width and its text goes after
 // them. Runs are mostly a few values long, so the text is moved in fixed-size chunks that
-// the compiler keeps inline; a chunk may spill past the moved text, and the bytes it spills
-// over are saved first and put back last.
+// the compiler keeps in registers; a chunk may spill past the moved text, and the bytes it
+// spills over are saved first and put back last. The carried text fits one chunk, so the
+// moved text's last chunk spills no further than the carried chunk covers.
 void ListText::moveRun()
 {
     if (runStart_ == runEnd_) {
