@@ -14,8 +14,8 @@ constexpr std::string_view comparesLabel = "compares =";
 constexpr std::string_view swapsLabel = ", swaps = ";
 constexpr std::size_t digits32 = std::numeric_limits<std::int32_t>::digits10 + 2;
 constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2;
-// The unit in which text is moved, one SSE register, which holds the widest value's text; the
-// tail room lets a chunk reach past the list's end.
+// The unit in which text is moved: 16 bytes, which hold the widest value's text. The tail room
+// lets a chunk reach past the list's end.
 constexpr std::size_t chunk = 16;
 using Chunk = std::array<char, chunk>;
 // Text longer than this, such as the worst case's whole line, is moved by memmove.
@@ -72,8 +72,8 @@ void ListText::startRun(std::int32_t j)
 // The run carried the value at runStart_ to runEnd_ and moved the values between one
 // place left: their text moves left by the carried value's width and its text goes after
 // them. Runs are mostly a few values long, so the text is moved in fixed-size chunks that
-// the compiler keeps in registers; a chunk may spill past the moved text, and the bytes it
-// spills over are saved first and put back last. The carried text fits one chunk, so the
+// the compiler keeps inline; a chunk may spill past the moved text, and the bytes it spills
+// over are saved first and put back last. The carried text fits one chunk, so the
 // moved text's last chunk spills no further than the carried chunk covers.
 void ListText::moveRun()
 {
