@@ -202,16 +202,20 @@ void BM_BareCase(benchmark::State& state, const Case& which)
 // at the two sizes the ratios are judged at; the operator<< version at one size only, since it
 // takes about a second a run, repeated for a stable median.
 constexpr std::int32_t comparedN = 3000;
-constexpr std::array<std::int32_t, 2> caseSizes { comparedN, 10000 };
+constexpr std::int32_t largeN = 10000;
+constexpr std::array<std::int32_t, 2> caseSizes { comparedN, largeN };
+constexpr std::int32_t smallestSeriesN = 500;
+constexpr std::int32_t largestSeriesN = 16000;
+constexpr double millisecondsPerSecond = 1e3;
 
 void registerAll()
 {
     for (auto* bench : { benchmark::RegisterBenchmark("TracedRun", BM_TracedRun),
              benchmark::RegisterBenchmark("BareLoop", BM_BareLoop) }) {
-        for (std::int32_t N = 500; N <= 16000; N *= 2) {
+        for (std::int32_t N = smallestSeriesN; N <= largestSeriesN; N *= 2) {
             bench->Arg(N);
         }
-        bench->Arg(comparedN)->Arg(10000);
+        bench->Arg(comparedN)->Arg(largeN);
         bench->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     for (const Case& which : cases) {
@@ -252,7 +256,7 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (plain || median) {
                 seconds_[run.run_name.function_name][std::stol(run.run_name.args)]
-                    = run.GetAdjustedRealTime() / 1e3;
+                    = run.GetAdjustedRealTime() / millisecondsPerSecond;
             }
         }
     }
@@ -301,8 +305,8 @@ private:
                     title.c_str());
                 headed = true;
             }
-            std::printf("%-8ld %12.2f %12.2f %8.2f\n", N, seconds * 1e3, *yardstick * 1e3,
-                seconds / *yardstick);
+            std::printf("%-8ld %12.2f %12.2f %8.2f\n", N, seconds * millisecondsPerSecond,
+                *yardstick * millisecondsPerSecond, seconds / *yardstick);
         }
     }
 
