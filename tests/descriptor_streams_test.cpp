@@ -208,8 +208,8 @@ Source interruptedPipe(const std::string& text)
     return source;
 }
 
-// A terminal whose controlling side has gone: its reads return 0, as at the end of the input.
-Source hungUpTerminal()
+// A pseudo-terminal: the controlling side, and the terminal that a program would read.
+std::array<int, 2> openTerminal()
 {
     const int controller = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(controller, 0);
@@ -217,22 +217,24 @@ Source hungUpTerminal()
     EXPECT_EQ(unlockpt(controller), 0);
     const int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
     EXPECT_GE(terminal, 0);
+    return { controller, terminal };
+}
+
+// A terminal whose controlling side has gone: its reads return 0, as at the end of the input.
+Source hungUpTerminal()
+{
+    const auto [controller, terminal] = openTerminal();
     close(controller);
-    return { terminal, [terminal] { close(terminal); } };
+    return { terminal, [terminal = terminal] { close(terminal); } };
 }
 
 // A live terminal where the user typed a line, then the end-of-input character.
 Source terminalAtItsEnd(const std::string& line)
 {
-    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(controller, 0);
-    EXPECT_EQ(grantpt(controller), 0);
-    EXPECT_EQ(unlockpt(controller), 0);
-    const int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
-    EXPECT_GE(terminal, 0);
+    const auto [controller, terminal] = openTerminal();
     const std::string typed = line + "\x04";
     EXPECT_EQ(write(controller, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    return { terminal, [terminal, controller] {
+    return { terminal, [terminal = terminal, controller = controller] {
                 close(terminal);
                 close(controller);
             } };

@@ -14,16 +14,6 @@ foreach(file bin/bubble-trace share/man/man1/bubble-trace.1)
     endif()
 endforeach()
 
-file(READ "${PREFIX}/share/man/man1/bubble-trace.1" manual)
-string(REPLACE "." "\\." version_pattern "${VERSION}")
-if(NOT manual MATCHES "^\\.TH BUBBLE-TRACE 1 [^\n]* \"bubble-trace ${version_pattern}\"")
-    string(REGEX MATCH "\\.TH[^\n]*" heading "${manual}")
-    message(FATAL_ERROR "the installed manual's heading is not for version ${VERSION}: ${heading}")
-endif()
-
-execute_process(COMMAND "${PREFIX}/bin/bubble-trace" INPUT_FILE "${INPUT}"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out)
-if(NOT status EQUAL 0 OR NOT out MATCHES "\nNumber of compares = 3\n")
-    message(FATAL_ERROR "the installed program did not run: ${status}\n${out}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake")
+check_installed_tree("${PREFIX}" installed)
 file(REMOVE_RECURSE "${PREFIX}")

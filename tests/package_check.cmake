@@ -57,15 +57,6 @@ endif()
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${data}"
                 WORKING_DIRECTORY "${WORK_DIR}/contents")
-file(READ "${WORK_DIR}/contents/${prefix}share/man/man1/bubble-trace.1" manual)
-string(REPLACE "." "\\." version_pattern "${VERSION}")
-if(NOT manual MATCHES "^\\.TH BUBBLE-TRACE 1 [^\n]* \"bubble-trace ${version_pattern}\"")
-    string(REGEX MATCH "\\.TH[^\n]*" heading "${manual}")
-    message(FATAL_ERROR "the packaged manual's heading is not for version ${VERSION}: ${heading}")
-endif()
-execute_process(COMMAND "${WORK_DIR}/contents/${prefix}bin/bubble-trace" INPUT_FILE "${INPUT}"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out)
-if(NOT status EQUAL 0 OR NOT out MATCHES "\nNumber of compares = 3\n")
-    message(FATAL_ERROR "the packaged program did not run: ${status}\n${out}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake")
+check_installed_tree("${WORK_DIR}/contents/${prefix}" packaged)
 file(REMOVE_RECURSE "${WORK_DIR}")
