@@ -33,6 +33,6 @@ Cases buildCases(std::int32_t N);
 // reported. The random case is drawn with srand(seed). Returns the exit status: 0, or 1 after
 // one line on `err` when the input cannot be read, when a run of N numbers needs more than
 // `memoryAvailable` says the process can get or its memory is refused, or when the output cannot
-// be written. Sets badbit in the exceptions mask of `in` and `out`.
+// be written. Sets badbit in the exceptions mask of `out`.
 int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
     const MemoryProbe& memoryAvailable);

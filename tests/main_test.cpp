@@ -96,6 +96,14 @@ long residentKiB(pid_t process, const std::string& figure = "VmRSS:")
     return 0;
 }
 
+// Whether `text`, whose last `added` bytes have just arrived, now shows `part` for the first
+// time: only the new bytes, and the part's length before them, need searching.
+bool newlyShows(const std::string& text, std::size_t added, const std::string& part)
+{
+    const std::size_t from = text.size() - std::min(text.size(), added + part.size());
+    return text.find(part, from) != std::string::npos;
+}
+
 Outcome runProgram(const std::string& input, const Options& options = {})
 {
     std::array<int, 2> in {};
@@ -136,11 +144,8 @@ Outcome runProgram(const std::string& input, const Options& options = {})
             if (got > 0) {
                 sinks[s]->append(buffer.data(), static_cast<std::size_t>(got));
             }
-            const std::size_t searchFrom = outcome.out.size()
-                - std::min(outcome.out.size(),
-                    static_cast<std::size_t>(std::max<ssize_t>(got, 0)) + options.peakAfter.size());
-            if (s == 0 && !options.peakAfter.empty() && outcome.peakKiB == 0
-                && outcome.out.find(options.peakAfter, searchFrom) != std::string::npos) {
+            if (s == 0 && got > 0 && !options.peakAfter.empty() && outcome.peakKiB == 0
+                && newlyShows(outcome.out, static_cast<std::size_t>(got), options.peakAfter)) {
                 outcome.peakKiB = residentKiB(child, "VmHWM:");
                 kill(child, SIGKILL);
             }
