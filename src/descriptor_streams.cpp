@@ -101,24 +101,34 @@ std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count
     return count;
 }
 
-void DescriptorOutput::writeOutOrThrow(std::string_view more)
+void DescriptorOutput::writeLine(std::string_view front, std::string_view back)
 {
-    const int error = writeOut(more);
+    writeOutOrThrow(front, back);
+}
+
+void DescriptorOutput::writeOutOrThrow(std::string_view front, std::string_view back)
+{
+    const int error = writeOut(front, back);
     if (error != 0) {
         throw std::system_error(error, std::generic_category(), "write error");
     }
 }
 
-int DescriptorOutput::writeOut(std::string_view more)
+int DescriptorOutput::writeOut(std::string_view front, std::string_view back)
 {
-    std::array<iovec, 2> parts { iovec { pbase(), static_cast<std::size_t>(pptr() - pbase()) },
-        iovec { const_cast<char*>(more.data()), more.size() } };
+    std::array<iovec, 3> parts {};
+    std::size_t last = 0;
+    for (const std::string_view piece :
+        { std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())), front, back }) {
+        if (!piece.empty()) {
+            parts.at(last++) = iovec { const_cast<char*>(piece.data()), piece.size() };
+        }
+    }
     // Nothing waits any more, whatever happens: nothing more reaches a failed output.
     setp(waiting_.data(), waiting_.data() + waiting_.size());
-    std::size_t first = parts[0].iov_len == 0 ? 1 : 0;
-    const std::size_t last = more.empty() ? 1 : 2;
+    std::size_t first = 0;
     while (first < last) {
-        const iovec& next = parts[first];
+        const iovec& next = parts.at(first);
         const ssize_t written = last - first == 1
             ? write(descriptor_, next.iov_base, next.iov_len)
             : writev(descriptor_, &next, static_cast<int>(last - first));
@@ -130,12 +140,12 @@ int DescriptorOutput::writeOut(std::string_view more)
             return error;
         }
         auto left = static_cast<std::size_t>(written);
-        for (; first < last && left >= parts[first].iov_len; first++) {
-            left -= parts[first].iov_len;
+        for (; first < last && left >= parts.at(first).iov_len; first++) {
+            left -= parts.at(first).iov_len;
         }
         if (first < last) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
-            parts[first].iov_len -= left;
+            parts.at(first).iov_base = static_cast<char*>(parts.at(first).iov_base) + left;
+            parts.at(first).iov_len -= left;
         }
     }
     return 0;

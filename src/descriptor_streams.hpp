@@ -48,16 +48,21 @@ public:
     DescriptorOutput& operator=(DescriptorOutput&&) = delete;
     ~DescriptorOutput() override;
 
+    // Writes what is waiting, then `front` and `back`, in one system call unless the system
+    // takes only part of it.
+    void writeLine(std::string_view front, std::string_view back);
+
 protected:
     int sync() override;
     int_type overflow(int_type ch) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:
-    // Writes what is waiting, then `more`; the error number of a refused write, or 0.
-    int writeOut(std::string_view more);
+    // Writes what is waiting, then `front` and `back`; the error number of a refused write,
+    // or 0.
+    int writeOut(std::string_view front, std::string_view back = {});
     // The same, throwing where the system refuses.
-    void writeOutOrThrow(std::string_view more);
+    void writeOutOrThrow(std::string_view front, std::string_view back = {});
 
     int descriptor_;
     std::array<char, descriptorBufferSize> waiting_ {};

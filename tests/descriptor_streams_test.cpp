@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -45,7 +46,8 @@ std::array<int, 2> makePipe()
 }
 
 // A non-blocking pipe takes a long line a piece at a time and refuses the rest until it has
-// room: the line must still arrive whole and in order, after the short text that waited.
+// room: the line, whole or in two pieces, must still arrive whole and in order, after the
+// short text that waited.
 TEST(DescriptorOutput, DeliversALongLineThroughANonBlockingPipe)
 {
     const auto ends = makePipe();
@@ -68,12 +70,16 @@ TEST(DescriptorOutput, DeliversALongLineThroughANonBlockingPipe)
         out.exceptions(std::ios::badbit);
         out << "End of Pass #" << 7 << ": ";
         EXPECT_NO_THROW(out.write(line.data(), static_cast<std::streamsize>(line.size())).flush());
+        out << "End of Pass #" << 8 << ": ";
+        const std::size_t split = line.size() / 3;
+        EXPECT_NO_THROW(output.writeLine(
+            std::string_view(line).substr(0, split), std::string_view(line).substr(split)));
         EXPECT_NO_THROW(out << "last\n" << std::flush);
     }
     close(ends[1]);
     reader.join();
     close(ends[0]);
-    EXPECT_EQ(received, "End of Pass #7: " + line + "last\n");
+    EXPECT_EQ(received, "End of Pass #7: " + line + "End of Pass #8: " + line + "last\n");
 }
 
 // Each way text reaches the system: held until a flush, written straight from the caller's
@@ -117,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(DescriptorOutput, FailedWrite,
         WriteCase { "LongLine", [](std::ostream& out) { out << "End of Pass #0: "; },
             [](std::ostream& out) {
                 out.write(longLine.data(), static_cast<std::streamsize>(longLine.size()));
+            } },
+        WriteCase { "LineInTwoPieces", [](std::ostream& out) { out << "End of Pass #0: "; },
+            [](std::ostream& out) {
+                auto& output = dynamic_cast<DescriptorOutput&>(*out.rdbuf());
+                output.writeLine(longLine, "compares =1\n");
             } },
         WriteCase { "Overflow",
             [](std::ostream& out) {
