@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -14,18 +15,17 @@ constexpr std::string_view comparesLabel = "compares =";
 constexpr std::string_view swapsLabel = ", swaps = ";
 constexpr std::size_t digits32 = std::numeric_limits<std::int32_t>::digits10 + 2;
 constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2;
-// The unit in which text is moved: 16 bytes, which hold the widest value's text. The tail room
-// lets a chunk reach past the list's end.
+// The unit in which text is moved: 16 bytes, which hold the widest value's text. The free
+// room after the front lets a chunk reach past the front's end.
 constexpr std::size_t chunk = 16;
 using Chunk = std::array<char, chunk>;
-// Text longer than this, such as the worst case's whole line, is moved by memmove.
+// Text longer than this, such as a long run's, is moved by memmove.
 constexpr std::size_t longRun = 8 * chunk;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
-constexpr std::size_t tailRoom
-    = std::max(comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1, 2 * chunk);
+constexpr std::size_t tailRoom = comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1;
 // "-2147483648, " is the widest a value's text can be.
 constexpr std::size_t widestValue = digits32 + 2;
-static_assert(widestValue <= chunk);
+static_assert(widestValue <= chunk && chunk <= headRoom);
 
 char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
@@ -37,21 +37,26 @@ char* put(char* at, std::int64_t number) { return std::to_chars(at, at + digits6
 
 ListText::ListText(const std::int32_t* values, std::int32_t count)
     : start_(static_cast<std::size_t>(std::max(count, 0)) + 1)
+    , unsorted_(std::max(count, 0))
 {
     std::array<char, widestValue> buffer {};
-    std::size_t size = headRoom + tailRoom;
-    for (std::size_t x = 0; x + 1 < start_.size(); x++) {
-        size += static_cast<std::size_t>(put(buffer.data(), values[x]) - buffer.data()) + 2;
+    std::size_t listSize = 0;
+    for (std::int64_t x = 0; x < unsorted_; x++) {
+        listSize += static_cast<std::size_t>(put(buffer.data(), values[x]) - buffer.data()) + 2;
     }
     // Sized once, exactly: a string grown by appending would hold its old and new buffers
     // together at every step, well past what storageNeeded promises.
-    text_.resize(size);
+    const std::size_t drift = listSize / 8;
+    frontStartLimit_ = headRoom + drift;
+    sortedEnd_ = headRoom + listSize + drift + chunk;
+    sortedStart_ = sortedEnd_;
+    text_.resize(sortedEnd_ + tailRoom);
     char* at = &text_[headRoom];
-    for (std::size_t x = 0; x + 1 < start_.size(); x++) {
-        start_[x] = static_cast<std::size_t>(at - text_.data());
+    for (std::int64_t x = 0; x < unsorted_; x++) {
+        start(x) = static_cast<std::size_t>(at - text_.data());
         at = put(put(at, values[x]), ", ");
     }
-    start_.back() = static_cast<std::size_t>(at - text_.data());
+    start(unsorted_) = static_cast<std::size_t>(at - text_.data());
 }
 
 std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
@@ -59,7 +64,9 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
     const std::uint64_t values = static_cast<std::uint64_t>(std::max(count, 0));
     std::array<char, widestValue> buffer {};
     const auto widest = static_cast<std::uint64_t>(put(buffer.data(), largest) - buffer.data()) + 2;
-    return headRoom + tailRoom + values * widest + (values + 1) * sizeof(std::size_t);
+    const std::uint64_t listSize = values * widest;
+    return headRoom + listSize + listSize / 8 + chunk + tailRoom
+        + (values + 1) * sizeof(std::size_t);
 }
 
 void ListText::startRun(std::int32_t j)
@@ -80,11 +87,11 @@ void ListText::moveRun()
     if (runStart_ == runEnd_) {
         return;
     }
-    const auto first = static_cast<std::size_t>(runStart_);
-    const auto last = static_cast<std::size_t>(runEnd_);
-    char* const runText = &text_[start_[first]];
-    char* const after = &text_[start_[last + 1]];
-    const std::size_t width = start_[first + 1] - start_[first];
+    const std::int64_t first = runStart_;
+    const std::int64_t last = runEnd_;
+    char* const runText = &text_[start(first)];
+    char* const after = &text_[start(last + 1)];
+    const std::size_t width = start(first + 1) - start(first);
 
     Chunk carried;
     Chunk following;
@@ -105,31 +112,87 @@ void ListText::moveRun()
     std::memcpy(after - width, carried.data(), chunk);
     std::memcpy(after, following.data(), chunk);
 
-    for (std::size_t x = first + 1; x <= last; x++) {
-        start_[x] = start_[x + 1] - width;
+    for (std::int64_t x = first + 1; x <= last; x++) {
+        start(x) = start(x + 1) - width;
     }
     runStart_ = runEnd_;
 }
 
-std::string_view ListText::listLine()
+// The text of width `width` at `at` joins the front of the sorted end. Its last chunk is copied
+// whole: what it brings along before the value lands in the free room before the sorted end.
+void ListText::settle(std::size_t at, std::size_t width)
 {
-    moveRun();
-    text_[start_.back()] = '\n';
-    return std::string_view(text_).substr(headRoom, start_.back() + 1 - headRoom);
+    std::memcpy(&text_[sortedStart_ - chunk], &text_[at + width - chunk], chunk);
+    sortedStart_ -= width;
 }
 
-std::string_view ListText::passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps)
+// The pass has put its largest value last among the unsorted ones; it leaves the front. When
+// the pass's last run carried it there, that run's gap is closed from whichever side holds
+// fewer values.
+void ListText::settleLast()
+{
+    const std::int64_t last = unsorted_ - 1;
+    unsorted_--;
+    if (runStart_ == runEnd_ || runEnd_ != last) {
+        moveRun();
+        settle(start(last), start(last + 1) - start(last));
+        return;
+    }
+    const std::int64_t first = runStart_;
+    runStart_ = runEnd_;
+    const std::size_t gap = start(first);
+    const std::size_t width = start(first + 1) - gap;
+    settle(gap, width);
+    if (first < last - first) {
+        std::memmove(&text_[start(0) + width], &text_[start(0)], gap - start(0));
+        for (std::int64_t x = first; x > 0; x--) {
+            start(x) = start(x - 1) + width;
+        }
+        base_++;
+        if (start(0) > frontStartLimit_) {
+            moveFrontBack();
+        }
+    } else {
+        std::memmove(&text_[gap], &text_[gap + width], start(last + 1) - gap - width);
+        for (std::int64_t x = first; x <= last; x++) {
+            start(x) = start(x + 1) - width;
+        }
+    }
+}
+
+void ListText::moveFrontBack()
+{
+    const std::size_t shift = start(0) - headRoom;
+    std::memmove(&text_[headRoom], &text_[start(0)], start(unsorted_) - start(0));
+    for (std::int64_t x = 0; x <= unsorted_; x++) {
+        start(x) -= shift;
+    }
+}
+
+LinePieces ListText::listLine()
 {
     moveRun();
+    text_[sortedEnd_] = '\n';
+    const std::string_view text(text_);
+    return { text.substr(start(0), start(unsorted_) - start(0)),
+        text.substr(sortedStart_, sortedEnd_ + 1 - sortedStart_) };
+}
+
+LinePieces ListText::passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps)
+{
+    if (unsorted_ > 0) {
+        settleLast();
+    }
     std::array<char, headRoom> head {};
     char* headEnd = put(put(put(head.data(), passHead), pass), passMiddle);
     const auto headSize = static_cast<std::size_t>(headEnd - head.data());
-    const std::size_t lineStart = headRoom - headSize;
+    const std::size_t lineStart = start(0) - headSize;
     std::memcpy(&text_[lineStart], head.data(), headSize);
 
-    char* tail = &text_[start_.back()];
+    char* tail = &text_[sortedEnd_];
     tail = put(put(put(put(tail, comparesLabel), compares), swapsLabel), swaps);
     *tail++ = '\n';
-    return std::string_view(text_).substr(
-        lineStart, static_cast<std::size_t>(tail - &text_[lineStart]));
+    const std::string_view text(text_);
+    return { text.substr(lineStart, start(unsorted_) - lineStart),
+        text.substr(sortedStart_, static_cast<std::size_t>(tail - &text_[sortedStart_])) };
 }

@@ -456,9 +456,9 @@ TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
 
 INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused,
     testing::Values(HugeCount { "2147483647",
-                        "bubble-trace: a run of 2147483647 numbers needs 65 GiB; ", 65ULL << 20 },
-        HugeCount { "1000000000", "bubble-trace: a run of 1000000000 numbers needs 30 GiB; ",
-            30ULL << 20 }),
+                        "bubble-trace: a run of 2147483647 numbers needs 68 GiB; ", 68ULL << 20 },
+        HugeCount { "1000000000", "bubble-trace: a run of 1000000000 numbers needs 32 GiB; ",
+            32ULL << 20 }),
     [](const testing::TestParamInfo<HugeCount>& param) {
         return "N" + std::string(param.param.input);
     });
