@@ -33,6 +33,31 @@ char* put(char* at, std::int32_t number) { return std::to_chars(at, at + digits3
 
 char* put(char* at, std::int64_t number) { return std::to_chars(at, at + digits64, number).ptr; }
 
+
+// The values after a run's carried one each start one place earlier, and `width` bytes
+// earlier: starts[0] is the carried value's, starts[passed + 1] that of the value after the run.
+void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
+{
+    for (std::int64_t x = 1; x <= passed; x++) {
+        starts[x] = starts[x + 1] - width;
+    }
+}
+
+// A long run's text is moved by memmove: in a function of its own, which moveRun calls last,
+// so that the short runs' path saves no registers for it.
+[[gnu::noinline]] void moveLongRun(char* runText, char* after, std::size_t width, std::size_t* starts,
+    std::int64_t passed)
+{
+    Chunk carried;
+    Chunk following;
+    std::memcpy(carried.data(), runText, chunk);
+    std::memcpy(following.data(), after, chunk);
+    std::memmove(runText, runText + width, static_cast<std::size_t>(after - runText) - width);
+    std::memcpy(after - width, carried.data(), chunk);
+    std::memcpy(after, following.data(), chunk);
+    shiftStarts(starts, passed, width);
+}
+
 } // namespace
 
 ListText::ListText(const std::int32_t* values, std::int32_t count)
@@ -69,53 +94,56 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
         + (values + 1) * sizeof(std::size_t);
 }
 
-void ListText::startRun(std::int32_t j)
-{
-    moveRun();
-    runStart_ = j;
-    runEnd_ = j + 1;
-}
-
 // The run carried the value at runStart_ to runEnd_ and moved the values between one
 // place left: their text moves left by the carried value's width and its text goes after
 // them. Runs are mostly a few values long, so the text is moved in fixed-size chunks that
 // the compiler keeps inline; a chunk may spill past the moved text, and the bytes it spills
 // over are saved first and put back last. The carried text fits one chunk, so the
 // moved text's last chunk spills no further than the carried chunk covers.
-void ListText::moveRun()
+void ListText::moveRun(std::int64_t first, std::int64_t passed)
 {
-    if (runStart_ == runEnd_) {
+    std::size_t* const starts = &start_[static_cast<std::size_t>(base_ + first)];
+    char* const runText = &text_[starts[0]];
+    char* const after = &text_[starts[passed + 1]];
+    const std::size_t width = starts[1] - starts[0];
+    if (static_cast<std::size_t>(after - runText) - width > longRun) {
+        moveLongRun(runText, after, width, starts, passed);
         return;
     }
-    const std::int64_t first = runStart_;
-    const std::int64_t last = runEnd_;
-    char* const runText = &text_[start(first)];
-    char* const after = &text_[start(last + 1)];
-    const std::size_t width = start(first + 1) - start(first);
 
     Chunk carried;
     Chunk following;
     std::memcpy(carried.data(), runText, chunk);
     std::memcpy(following.data(), after, chunk);
-    const auto moved = static_cast<std::size_t>(after - runText) - width;
-    if (moved > longRun) {
-        std::memmove(runText, runText + width, moved);
-    } else {
-        const char* from = runText + width;
-        for (char* to = runText; to < after - width; to += chunk, from += chunk) {
-            // Source and destination overlap, so each chunk passes through a copy.
-            Chunk piece;
-            std::memcpy(piece.data(), from, chunk);
-            std::memcpy(to, piece.data(), chunk);
-        }
+    const char* from = runText + width;
+    for (char* to = runText; to < after - width; to += chunk, from += chunk) {
+        // Source and destination overlap, so each chunk passes through a copy.
+        Chunk piece;
+        std::memcpy(piece.data(), from, chunk);
+        std::memcpy(to, piece.data(), chunk);
     }
     std::memcpy(after - width, carried.data(), chunk);
     std::memcpy(after, following.data(), chunk);
+    shiftStarts(starts, passed, width);
+}
 
-    for (std::int64_t x = first + 1; x <= last; x++) {
-        start(x) = start(x + 1) - width;
+void ListText::startRun(std::int32_t j)
+{
+    const std::int64_t first = runStart_;
+    const std::int64_t passed = runEnd_ - runStart_;
+    runStart_ = j;
+    runEnd_ = j + 1;
+    if (passed > 0) {
+        moveRun(first, passed);
     }
-    runStart_ = runEnd_;
+}
+
+void ListText::finishRun()
+{
+    if (runEnd_ > runStart_) {
+        moveRun(runStart_, runEnd_ - runStart_);
+        runStart_ = runEnd_;
+    }
 }
 
 // The text of width `width` at `at` joins the front of the sorted end. Its last chunk is copied
@@ -134,7 +162,7 @@ void ListText::settleLast()
     const std::int64_t last = unsorted_ - 1;
     unsorted_--;
     if (runStart_ == runEnd_ || runEnd_ != last) {
-        moveRun();
+        finishRun();
         settle(start(last), start(last + 1) - start(last));
         return;
     }
@@ -171,7 +199,7 @@ void ListText::moveFrontBack()
 
 LinePieces ListText::listLine()
 {
-    moveRun();
+    finishRun();
     text_[sortedEnd_] = '\n';
     const std::string_view text(text_);
     return { text.substr(start(0), start(unsorted_) - start(0)),

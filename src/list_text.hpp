@@ -48,7 +48,8 @@ public:
 
 private:
     void startRun(std::int32_t j);
-    void moveRun();
+    void finishRun();
+    void moveRun(std::int64_t first, std::int64_t passed);
     void settleLast();
     void settle(std::size_t at, std::size_t width);
     void moveFrontBack();
