@@ -33,7 +33,6 @@ char* put(char* at, std::int32_t number) { return std::to_chars(at, at + digits3
 
 char* put(char* at, std::int64_t number) { return std::to_chars(at, at + digits64, number).ptr; }
 
-
 // The values after a run's carried one each start one place earlier, and `width` bytes
 // earlier: starts[0] is the carried value's, starts[passed + 1] that of the value after the run.
 void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
@@ -45,8 +44,8 @@ void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
 
 // A long run's text is moved by memmove: in a function of its own, which moveRun calls last,
 // so that the short runs' path saves no registers for it.
-[[gnu::noinline]] void moveLongRun(char* runText, char* after, std::size_t width, std::size_t* starts,
-    std::int64_t passed)
+[[gnu::noinline]] void moveLongRun(
+    char* runText, char* after, std::size_t width, std::size_t* starts, std::int64_t passed)
 {
     Chunk carried;
     Chunk following;
@@ -94,12 +93,12 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
         + (values + 1) * sizeof(std::size_t);
 }
 
-// The run carried the value at runStart_ to runEnd_ and moved the values between one
-// place left: their text moves left by the carried value's width and its text goes after
-// them. Runs are mostly a few values long, so the text is moved in fixed-size chunks that
-// the compiler keeps inline; a chunk may spill past the moved text, and the bytes it spills
-// over are saved first and put back last. The carried text fits one chunk, so the
-// moved text's last chunk spills no further than the carried chunk covers.
+// A run of exchanges carried the value at `first` past the `passed` values after it and moved
+// each of those one place left: their text moves left by the carried value's width and its
+// text goes after them. Runs are mostly a few values long, so the text is moved in fixed-size
+// chunks that the compiler keeps inline; a chunk may spill past the moved text, and the bytes it
+// spills over are saved first and put back last. The carried text fits one chunk, so the moved
+// text's last chunk spills no further than the carried chunk covers.
 void ListText::moveRun(std::int64_t first, std::int64_t passed)
 {
     std::size_t* const starts = &start_[static_cast<std::size_t>(base_ + first)];

@@ -3,8 +3,8 @@
 #include "descriptor_streams.hpp"
 #include "test_streams.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -34,10 +34,7 @@ std::string plainPassLine(
     return text.str();
 }
 
-std::string joined(LinePieces line)
-{
-    return std::string(line.front) + std::string(line.back);
-}
+std::string joined(LinePieces line) { return std::string(line.front) + std::string(line.back); }
 
 ListText textOf(const Values& values)
 {
