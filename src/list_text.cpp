@@ -21,6 +21,8 @@ constexpr std::size_t chunk = 16;
 using Chunk = std::array<char, chunk>;
 // Text longer than this, such as a long run's, is moved by memmove.
 constexpr std::size_t longRun = 8 * chunk;
+// The front may creep this share of the list's length to the right before it is moved back.
+constexpr std::size_t driftShare = 8;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
 constexpr std::size_t tailRoom = comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1;
 // "-2147483648, " is the widest a value's text can be.
@@ -70,7 +72,7 @@ ListText::ListText(const std::int32_t* values, std::int32_t count)
     }
     // Sized once, exactly: a string grown by appending would hold its old and new buffers
     // together at every step, well past what storageNeeded promises.
-    const std::size_t drift = listSize / 8;
+    const std::size_t drift = listSize / driftShare;
     frontStartLimit_ = headRoom + drift;
     sortedEnd_ = headRoom + listSize + drift + chunk;
     sortedStart_ = sortedEnd_;
@@ -89,7 +91,7 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
     std::array<char, widestValue> buffer {};
     const auto widest = static_cast<std::uint64_t>(put(buffer.data(), largest) - buffer.data()) + 2;
     const std::uint64_t listSize = values * widest;
-    return headRoom + listSize + listSize / 8 + chunk + tailRoom
+    return headRoom + listSize + listSize / driftShare + chunk + tailRoom
         + (values + 1) * sizeof(std::size_t);
 }
 
