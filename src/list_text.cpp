@@ -74,9 +74,8 @@ ListText::ListText(const std::int32_t* values, std::int32_t count)
     // together at every step, well past what storageNeeded promises.
     const std::size_t drift = listSize / driftShare;
     frontStartLimit_ = headRoom + drift;
-    sortedEnd_ = headRoom + listSize + drift + chunk;
-    sortedStart_ = sortedEnd_;
-    text_.resize(sortedEnd_ + tailRoom);
+    sortedStart_ = headRoom + listSize + drift + chunk;
+    text_.resize(sortedStart_ + tailRoom);
     char* at = &text_[headRoom];
     for (std::int64_t x = 0; x < unsorted_; x++) {
         start(x) = static_cast<std::size_t>(at - text_.data());
@@ -198,13 +197,15 @@ void ListText::moveFrontBack()
     }
 }
 
+std::size_t ListText::sortedEnd() const { return text_.size() - tailRoom; }
+
 LinePieces ListText::listLine()
 {
     finishRun();
-    text_[sortedEnd_] = '\n';
+    text_[sortedEnd()] = '\n';
     const std::string_view text(text_);
     return { text.substr(start(0), start(unsorted_) - start(0)),
-        text.substr(sortedStart_, sortedEnd_ + 1 - sortedStart_) };
+        text.substr(sortedStart_, sortedEnd() + 1 - sortedStart_) };
 }
 
 LinePieces ListText::passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps)
@@ -218,7 +219,7 @@ LinePieces ListText::passLine(std::int32_t pass, std::int64_t compares, std::int
     const std::size_t lineStart = start(0) - headSize;
     std::memcpy(&text_[lineStart], head.data(), headSize);
 
-    char* tail = &text_[sortedEnd_];
+    char* tail = &text_[sortedEnd()];
     tail = put(put(put(put(tail, comparesLabel), compares), swapsLabel), swaps);
     *tail++ = '\n';
     const std::string_view text(text_);

@@ -53,11 +53,12 @@ private:
     void settleLast();
     void settle(std::size_t at, std::size_t width);
     void moveFrontBack();
+    [[nodiscard]] std::size_t sortedEnd() const;
     // Where the text of the value at unsorted position x begins.
     std::size_t& start(std::int64_t x) { return start_[static_cast<std::size_t>(base_ + x)]; }
 
     // Room for a pass line's head, the front's text, free room, the sorted end's text and room
-    // for a pass line's tail. The sorted end grows leftwards from the fixed place sortedEnd_.
+    // for a pass line's tail. The sorted end grows leftwards from the fixed place sortedEnd().
     std::string text_;
     // The furthest right the front may start and still leave a chunk free before the sorted
     // end, however much of the list has been settled.
@@ -68,7 +69,6 @@ private:
     std::int64_t base_ = 0;
     std::int64_t unsorted_ = 0;
     std::size_t sortedStart_ = 0;
-    std::size_t sortedEnd_ = 0;
     // Exchanges runStart_, runStart_ + 1, ..., runEnd_ - 1 are not yet in the text.
     std::int64_t runStart_ = 0;
     std::int64_t runEnd_ = 0;
