@@ -61,7 +61,7 @@ void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
 
 } // namespace
 
-ListText::ListText(const std::int32_t* values, std::int32_t count)
+ListText::Storage::Storage(const std::int32_t* values, std::int32_t count)
     : start_(static_cast<std::size_t>(std::max(count, 0)) + 1)
     , unsorted_(std::max(count, 0))
 {
@@ -84,13 +84,15 @@ ListText::ListText(const std::int32_t* values, std::int32_t count)
     start(unsorted_) = static_cast<std::size_t>(at - text_.data());
 }
 
+ListText::Storage::~Storage() = default;
+
 std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
 {
     const std::uint64_t values = static_cast<std::uint64_t>(std::max(count, 0));
     std::array<char, widestValue> buffer {};
     const auto widest = static_cast<std::uint64_t>(put(buffer.data(), largest) - buffer.data()) + 2;
     const std::uint64_t listSize = values * widest;
-    return headRoom + listSize + listSize / driftShare + chunk + tailRoom
+    return sizeof(Storage) + headRoom + listSize + listSize / driftShare + chunk + tailRoom
         + (values + 1) * sizeof(std::size_t);
 }
 
@@ -100,7 +102,7 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
 // chunks that the compiler keeps inline; a chunk may spill past the moved text, and the bytes it
 // spills over are saved first and put back last. The carried text fits one chunk, so the moved
 // text's last chunk spills no further than the carried chunk covers.
-void ListText::moveRun(std::int64_t first, std::int64_t passed)
+void ListText::Storage::moveRun(std::int64_t first, std::int64_t passed) noexcept
 {
     std::size_t* const starts = &start_[static_cast<std::size_t>(base_ + first)];
     char* const runText = &text_[starts[0]];
@@ -127,28 +129,9 @@ void ListText::moveRun(std::int64_t first, std::int64_t passed)
     shiftStarts(starts, passed, width);
 }
 
-void ListText::startRun(std::int32_t j)
-{
-    const std::int64_t first = runStart_;
-    const std::int64_t passed = runEnd_ - runStart_;
-    runStart_ = j;
-    runEnd_ = j + 1;
-    if (passed > 0) {
-        moveRun(first, passed);
-    }
-}
-
-void ListText::finishRun()
-{
-    if (runEnd_ > runStart_) {
-        moveRun(runStart_, runEnd_ - runStart_);
-        runStart_ = runEnd_;
-    }
-}
-
 // The text of width `width` at `at` joins the front of the sorted end. Its last chunk is copied
 // whole: what it brings along before the value lands in the free room before the sorted end.
-void ListText::settle(std::size_t at, std::size_t width)
+void ListText::Storage::settle(std::size_t at, std::size_t width)
 {
     std::memcpy(&text_[sortedStart_ - chunk], &text_[at + width - chunk], chunk);
     sortedStart_ -= width;
@@ -157,17 +140,17 @@ void ListText::settle(std::size_t at, std::size_t width)
 // The pass has put its largest value last among the unsorted ones; it leaves the front. When
 // the pass's last run carried it there, that run's gap is closed from whichever side holds
 // fewer values.
-void ListText::settleLast()
+void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
 {
     const std::int64_t last = unsorted_ - 1;
     unsorted_--;
-    if (runStart_ == runEnd_ || runEnd_ != last) {
-        finishRun();
+    if (passed == 0 || first + passed != last) {
+        if (passed > 0) {
+            moveRun(first, passed);
+        }
         settle(start(last), start(last + 1) - start(last));
         return;
     }
-    const std::int64_t first = runStart_;
-    runStart_ = runEnd_;
     const std::size_t gap = start(first);
     const std::size_t width = start(first + 1) - gap;
     settle(gap, width);
@@ -188,7 +171,7 @@ void ListText::settleLast()
     }
 }
 
-void ListText::moveFrontBack()
+void ListText::Storage::moveFrontBack()
 {
     const std::size_t shift = start(0) - headRoom;
     std::memmove(&text_[headRoom], &text_[start(0)], start(unsorted_) - start(0));
@@ -197,21 +180,24 @@ void ListText::moveFrontBack()
     }
 }
 
-std::size_t ListText::sortedEnd() const { return text_.size() - tailRoom; }
+std::size_t ListText::Storage::sortedEnd() const { return text_.size() - tailRoom; }
 
-LinePieces ListText::listLine()
+LinePieces ListText::Storage::listLine(std::int64_t first, std::int64_t passed)
 {
-    finishRun();
+    if (passed > 0) {
+        moveRun(first, passed);
+    }
     text_[sortedEnd()] = '\n';
     const std::string_view text(text_);
     return { text.substr(start(0), start(unsorted_) - start(0)),
         text.substr(sortedStart_, sortedEnd() + 1 - sortedStart_) };
 }
 
-LinePieces ListText::passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps)
+LinePieces ListText::Storage::passLine(std::int64_t first, std::int64_t passed, std::int32_t pass,
+    std::int64_t compares, std::int64_t swaps)
 {
     if (unsorted_ > 0) {
-        settleLast();
+        settleLast(first, passed);
     }
     std::array<char, headRoom> head {};
     char* headEnd = put(put(put(head.data(), passHead), pass), passMiddle);

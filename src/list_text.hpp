@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,25 @@
 // no text at all: the front just starts one value later. Both parts share one stretch of
 // storage, the sorted end growing leftwards from its far side; once the front has crept an
 // eighth of the list's length to the right, it is moved back in one piece.
+//
+// The run of exchanges not yet in the text is held here, and the text in storage of its own,
+// which the work done out of line is handed by pointer. No call ever takes this object's
+// address, so the compiler keeps the run in registers through bubble sort's inner loop, which
+// then stores nothing but the exchange itself: hence everything here is inline, the destructor
+// too (unwinding calls it), and a run that carries on is the path laid out straight.
 class ListText {
 public:
     // Formats the `count` values; a count of 0 or less gives the empty list.
-    ListText(const std::int32_t* values, std::int32_t count);
+    ListText(const std::int32_t* values, std::int32_t count)
+        : storage_(std::make_unique<Storage>(values, count))
+    {
+    }
+
+    ListText(const ListText&) = delete;
+    ListText& operator=(const ListText&) = delete;
+    ListText(ListText&&) = default;
+    ListText& operator=(ListText&&) = default;
+    [[gnu::always_inline]] ~ListText() = default;
 
     // The bytes a ListText of `count` values from 1 to `largest` holds, at most: its storage is
     // taken once, at its exact size, so this bounds it.
@@ -32,43 +48,75 @@ public:
     // last k positions are settled: j + 1 stays below count - k.
     void exchanged(std::int32_t j)
     {
-        if (j == runEnd_) {
+        if (__builtin_expect(j - runEnd_, 0) == 0) {
             runEnd_++;
-        } else {
-            startRun(j);
+            return;
         }
+        if (runEnd_ > runStart_) {
+            storage_->moveRun(runStart_, runEnd_ - runStart_);
+        }
+        runStart_ = j;
+        runEnd_ = j + 1;
     }
 
     // The list followed by a newline. The pieces last until the next call.
-    LinePieces listLine();
+    LinePieces listLine()
+    {
+        const LinePieces line = storage_->listLine(runStart_, runEnd_ - runStart_);
+        runStart_ = runEnd_;
+        return line;
+    }
 
     // Ends a pass, which settles the last unsorted value, and gives "End of Pass #pass: ", the
     // list, "compares =C, swaps = S" and a newline. The pieces last until the next call.
-    LinePieces passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps);
+    LinePieces passLine(std::int32_t pass, std::int64_t compares, std::int64_t swaps)
+    {
+        const LinePieces line
+            = storage_->passLine(runStart_, runEnd_ - runStart_, pass, compares, swaps);
+        runStart_ = runEnd_;
+        return line;
+    }
 
 private:
-    void startRun(std::int32_t j);
-    void finishRun();
-    void moveRun(std::int64_t first, std::int64_t passed);
-    void settleLast();
-    void settle(std::size_t at, std::size_t width);
-    void moveFrontBack();
-    [[nodiscard]] std::size_t sortedEnd() const;
-    // Where the text of the value at unsorted position x begins.
-    std::size_t& start(std::int64_t x) { return start_[static_cast<std::size_t>(base_ + x)]; }
+    // The text and where each value's text begins. A run of exchanges reaches it when the run
+    // has ended, by value.
+    class Storage {
+    public:
+        Storage(const std::int32_t* values, std::int32_t count);
+        Storage(const Storage&) = delete;
+        Storage& operator=(const Storage&) = delete;
+        Storage(Storage&&) = delete;
+        Storage& operator=(Storage&&) = delete;
+        ~Storage();
+        void moveRun(std::int64_t first, std::int64_t passed) noexcept;
+        LinePieces listLine(std::int64_t first, std::int64_t passed);
+        LinePieces passLine(std::int64_t first, std::int64_t passed, std::int32_t pass,
+            std::int64_t compares, std::int64_t swaps);
 
-    // Room for a pass line's head, the front's text, free room, the sorted end's text and room
-    // for a pass line's tail. The sorted end grows leftwards from the fixed place sortedEnd().
-    std::string text_;
-    // The furthest right the front may start and still leave a chunk free before the sorted
-    // end, however much of the list has been settled.
-    std::size_t frontStartLimit_ = 0;
-    // Where each unsorted value's text begins, from index base_ on, with the end of the front's
-    // text as the entry after the last.
-    std::vector<std::size_t> start_;
-    std::int64_t base_ = 0;
-    std::int64_t unsorted_ = 0;
-    std::size_t sortedStart_ = 0;
+    private:
+        void settleLast(std::int64_t first, std::int64_t passed);
+        void settle(std::size_t at, std::size_t width);
+        void moveFrontBack();
+        [[nodiscard]] std::size_t sortedEnd() const;
+        // Where the text of the value at unsorted position x begins.
+        std::size_t& start(std::int64_t x) { return start_[static_cast<std::size_t>(base_ + x)]; }
+
+        // Room for a pass line's head, the front's text, free room, the sorted end's text and
+        // room for a pass line's tail. The sorted end grows leftwards from the fixed place
+        // sortedEnd().
+        std::string text_;
+        // The furthest right the front may start and still leave a chunk free before the sorted
+        // end, however much of the list has been settled.
+        std::size_t frontStartLimit_ = 0;
+        // Where each unsorted value's text begins, from index base_ on, with the end of the
+        // front's text as the entry after the last.
+        std::vector<std::size_t> start_;
+        std::int64_t base_ = 0;
+        std::int64_t unsorted_ = 0;
+        std::size_t sortedStart_ = 0;
+    };
+
+    std::unique_ptr<Storage> storage_;
     // Exchanges runStart_, runStart_ + 1, ..., runEnd_ - 1 are not yet in the text.
     std::int64_t runStart_ = 0;
     std::int64_t runEnd_ = 0;
