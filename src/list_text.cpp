@@ -18,7 +18,8 @@ constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2
 // The unit in which text is moved: 16 bytes, which hold the widest value's text. The free
 // room after the front lets a chunk reach past the front's end.
 constexpr std::size_t chunk = 16;
-using Chunk = std::array<char, chunk>;
+// A vector type, which clang++ too keeps in a register: as an array it went through the stack.
+using Chunk = char __attribute__((vector_size(chunk)));
 // Text longer than this, such as a long run's, is moved by memmove.
 constexpr std::size_t longRun = 8 * chunk;
 // The front may creep this share of the list's length to the right before it is moved back.
@@ -51,11 +52,11 @@ void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
 {
     Chunk carried;
     Chunk following;
-    std::memcpy(carried.data(), runText, chunk);
-    std::memcpy(following.data(), after, chunk);
+    std::memcpy(&carried, runText, chunk);
+    std::memcpy(&following, after, chunk);
     std::memmove(runText, runText + width, static_cast<std::size_t>(after - runText) - width);
-    std::memcpy(after - width, carried.data(), chunk);
-    std::memcpy(after, following.data(), chunk);
+    std::memcpy(after - width, &carried, chunk);
+    std::memcpy(after, &following, chunk);
     shiftStarts(starts, passed, width);
 }
 
@@ -115,17 +116,17 @@ void ListText::Storage::moveRun(std::int64_t first, std::int64_t passed) noexcep
 
     Chunk carried;
     Chunk following;
-    std::memcpy(carried.data(), runText, chunk);
-    std::memcpy(following.data(), after, chunk);
+    std::memcpy(&carried, runText, chunk);
+    std::memcpy(&following, after, chunk);
     const char* from = runText + width;
     for (char* to = runText; to < after - width; to += chunk, from += chunk) {
         // Source and destination overlap, so each chunk passes through a copy.
         Chunk piece;
-        std::memcpy(piece.data(), from, chunk);
-        std::memcpy(to, piece.data(), chunk);
+        std::memcpy(&piece, from, chunk);
+        std::memcpy(to, &piece, chunk);
     }
-    std::memcpy(after - width, carried.data(), chunk);
-    std::memcpy(after, following.data(), chunk);
+    std::memcpy(after - width, &carried, chunk);
+    std::memcpy(after, &following, chunk);
     shiftStarts(starts, passed, width);
 }
 
