@@ -113,6 +113,12 @@ Outcome runProgram(const std::string& input, const Options& options = {})
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
+    // Written before the child starts, into a pipe that holds it whole: a child that ends
+    // without reading must not leave this process writing to a pipe with no reader.
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+        ADD_FAILURE() << "write: " << std::strerror(errno);
+    }
+    close(in[1]);
     const pid_t child = fork();
     if (child == 0) {
         childProcess(in[0], out[1], err[1], options);
@@ -120,10 +126,6 @@ Outcome runProgram(const std::string& input, const Options& options = {})
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
-        ADD_FAILURE() << "write: " << std::strerror(errno);
-    }
-    close(in[1]);
 
     Outcome outcome;
     std::array<pollfd, 2> streams { pollfd { out[0], POLLIN, 0 }, pollfd { err[0], POLLIN, 0 } };
