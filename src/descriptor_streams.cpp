@@ -120,7 +120,15 @@ int DescriptorOutput::writeOut(std::string_view front, std::string_view back)
     std::size_t last = 0;
     for (const std::string_view piece :
         { std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())), front, back }) {
-        if (!piece.empty()) {
+        if (piece.empty()) {
+            continue;
+        }
+        // Pieces that lie one after the other in memory go as one.
+        if (last > 0
+            && static_cast<const char*>(parts.at(last - 1).iov_base) + parts.at(last - 1).iov_len
+                == piece.data()) {
+            parts.at(last - 1).iov_len += piece.size();
+        } else {
             parts.at(last++) = iovec { const_cast<char*>(piece.data()), piece.size() };
         }
     }

@@ -46,8 +46,8 @@ std::array<int, 2> makePipe()
 }
 
 // A non-blocking pipe takes a long line a piece at a time and refuses the rest until it has
-// room: the line, whole or in two pieces, must still arrive whole and in order, after the
-// short text that waited.
+// room: the line, whole or in two pieces (apart, or one right after the other, which go as
+// one), must still arrive whole and in order, after the short text that waited.
 TEST(DescriptorOutput, DeliversALongLineThroughANonBlockingPipe)
 {
     const auto ends = makePipe();
@@ -72,6 +72,9 @@ TEST(DescriptorOutput, DeliversALongLineThroughANonBlockingPipe)
         EXPECT_NO_THROW(out.write(line.data(), static_cast<std::streamsize>(line.size())).flush());
         out << "End of Pass #" << 8 << ": ";
         const std::size_t split = line.size() / 3;
+        const std::string back = line.substr(split);
+        EXPECT_NO_THROW(output.writeLine(std::string_view(line).substr(0, split), back));
+        out << "End of Pass #" << 9 << ": ";
         EXPECT_NO_THROW(output.writeLine(
             std::string_view(line).substr(0, split), std::string_view(line).substr(split)));
         EXPECT_NO_THROW(out << "last\n" << std::flush);
@@ -79,7 +82,9 @@ TEST(DescriptorOutput, DeliversALongLineThroughANonBlockingPipe)
     close(ends[1]);
     reader.join();
     close(ends[0]);
-    EXPECT_EQ(received, "End of Pass #7: " + line + "End of Pass #8: " + line + "last\n");
+    EXPECT_EQ(received,
+        "End of Pass #7: " + line + "End of Pass #8: " + line + "End of Pass #9: " + line
+            + "last\n");
 }
 
 // Each way text reaches the system: held until a flush, written straight from the caller's
