@@ -24,11 +24,16 @@ using Chunk = char __attribute__((vector_size(chunk)));
 constexpr std::size_t longRun = 8 * chunk;
 // The front may creep this share of the list's length to the right before it is moved back.
 constexpr std::size_t driftShare = 8;
+// A line in one piece goes out in a write(2), in two in a writev(2), which costs about as much
+// more as moving this much text. The first passes over a random list carry its largest values
+// all the way, which moves up to a few times the list's length before the lines pay it back.
+constexpr std::size_t wholeLineAllowancePerLine = 2048;
+constexpr std::size_t wholeLineListLengths = 8;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
 constexpr std::size_t tailRoom = comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1;
 // "-2147483648, " is the widest a value's text can be.
 constexpr std::size_t widestValue = digits32 + 2;
-static_assert(widestValue <= chunk && chunk <= headRoom);
+static_assert(widestValue <= chunk && chunk <= headRoom && chunk <= tailRoom);
 
 char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
@@ -62,7 +67,7 @@ void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
 
 } // namespace
 
-ListText::Storage::Storage(const std::int32_t* values, std::int32_t count)
+ListText::Storage::Storage(const std::int32_t* values, std::int32_t count, Layout layout)
     : start_(static_cast<std::size_t>(std::max(count, 0)) + 1)
     , unsorted_(std::max(count, 0))
 {
@@ -76,8 +81,9 @@ ListText::Storage::Storage(const std::int32_t* values, std::int32_t count)
     const std::size_t drift = listSize / driftShare;
     frontStartLimit_ = headRoom + drift;
     sortedStart_ = headRoom + listSize + drift + chunk;
+    wholeLineAllowance_ = wholeLineListLengths * listSize;
     text_.resize(sortedStart_ + tailRoom);
-    char* at = &text_[headRoom];
+    char* at = &text_[layout == Layout::wholeWhileCheap ? sortedStart_ - listSize : headRoom];
     for (std::int64_t x = 0; x < unsorted_; x++) {
         start(x) = static_cast<std::size_t>(at - text_.data());
         at = put(put(at, values[x]), ", ");
@@ -144,8 +150,23 @@ void ListText::Storage::settle(std::size_t at, std::size_t width)
 void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
 {
     const std::int64_t last = unsorted_ - 1;
+    const bool carriedToEnd = passed > 0 && first + passed == last;
+    if (start(last + 1) == sortedStart_) {
+        const std::size_t moved = carriedToEnd ? start(last + 1) - start(first) : 0;
+        if (moved <= wholeLineAllowance_) {
+            wholeLineAllowance_ += wholeLineAllowancePerLine - moved;
+            if (passed > 0) {
+                moveRun(first, passed);
+            }
+            unsorted_--;
+            sortedStart_ = start(last);
+            return;
+        }
+        // From here on the line is in two pieces, with room between them.
+        moveFrontBack();
+    }
     unsorted_--;
-    if (passed == 0 || first + passed != last) {
+    if (!carriedToEnd) {
         if (passed > 0) {
             moveRun(first, passed);
         }

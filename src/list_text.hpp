@@ -21,6 +21,12 @@
 // storage, the sorted end growing leftwards from its far side; once the front has crept an
 // eighth of the list's length to the right, it is moved back in one piece.
 //
+// At first the front lies right against the sorted end, so that a line is one piece and goes
+// out in a plain write(2). It stays so while keeping it costs little: a pass that carries a
+// value to the front's end then moves the whole run, however long. Once the moves needed to
+// keep it exceed what the lines save, as over a descending list, the front is moved away from
+// the sorted end for good and the pass closes the gap from the shorter side, as above.
+//
 // The run of exchanges not yet in the text is held here, and the text in storage of its own,
 // which the work done out of line is handed by pointer. No call ever takes this object's
 // address, so the compiler keeps the run in registers through bubble sort's inner loop, which
@@ -28,9 +34,13 @@
 // too (unwinding calls it), and a run that carries on is the path laid out straight.
 class ListText {
 public:
+    // Whether the line starts in one piece, kept while that costs little, or in two.
+    enum class Layout { wholeWhileCheap, split };
+
     // Formats the `count` values; a count of 0 or less gives the empty list.
-    ListText(const std::int32_t* values, std::int32_t count)
-        : storage_(std::make_unique<Storage>(values, count))
+    ListText(
+        const std::int32_t* values, std::int32_t count, Layout layout = Layout::wholeWhileCheap)
+        : storage_(std::make_unique<Storage>(values, count, layout))
     {
     }
 
@@ -82,7 +92,7 @@ private:
     // has ended, by value.
     class Storage {
     public:
-        Storage(const std::int32_t* values, std::int32_t count);
+        Storage(const std::int32_t* values, std::int32_t count, Layout layout);
         Storage(const Storage&) = delete;
         Storage& operator=(const Storage&) = delete;
         Storage(Storage&&) = delete;
@@ -114,6 +124,8 @@ private:
         std::int64_t base_ = 0;
         std::int64_t unsorted_ = 0;
         std::size_t sortedStart_ = 0;
+        // What may still be moved to keep the front right against the sorted end.
+        std::size_t wholeLineAllowance_ = 0;
     };
 
     std::unique_ptr<Storage> storage_;

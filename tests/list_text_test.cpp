@@ -36,10 +36,18 @@ std::string plainPassLine(
 
 std::string joined(LinePieces line) { return std::string(line.front) + std::string(line.back); }
 
-ListText textOf(const Values& values)
+ListText textOf(const Values& values, ListText::Layout layout = ListText::Layout::wholeWhileCheap)
 {
-    return { values.data(), static_cast<std::int32_t>(values.size()) };
+    return { values.data(), static_cast<std::int32_t>(values.size()), layout };
 }
+
+bool inOnePiece(LinePieces line)
+{
+    return line.front.data() + line.front.size() == line.back.data();
+}
+
+constexpr std::array<ListText::Layout, 2> layouts { ListText::Layout::wholeWhileCheap,
+    ListText::Layout::split };
 
 TEST(ListText, FormatsEveryValue)
 {
@@ -97,24 +105,47 @@ TEST(ListText, RunAcrossTheWholeList)
     }
 }
 
-// Every pass over a descending list carries its first value to the end, so the front keeps
-// moving right and is moved back whenever it has gone too far.
+// Every pass over a descending list carries its first value to the end. Starting in one piece,
+// the line stays so only while the list's length pays for moving it all each pass; after that,
+// and from the start when split, the front keeps moving right and is moved back whenever it has
+// gone too far.
 TEST(ListText, DescendingListPassByPass)
 {
-    Values values = mixedWidths(300);
-    std::sort(values.rbegin(), values.rend());
-    ListText text = textOf(values);
-    std::int64_t exchanges = 0;
-    for (std::int32_t pass = 0; pass + 1 < static_cast<std::int32_t>(values.size()); pass++) {
-        for (std::int32_t j = 0; j + pass + 1 < static_cast<std::int32_t>(values.size()); j++) {
-            std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
-            text.exchanged(j);
-            exchanges++;
+    for (const auto layout : layouts) {
+        Values values = mixedWidths(1500);
+        std::sort(values.rbegin(), values.rend());
+        ListText text = textOf(values, layout);
+        std::int64_t exchanges = 0;
+        bool split = false;
+        for (std::int32_t pass = 0; pass + 1 < static_cast<std::int32_t>(values.size()); pass++) {
+            for (std::int32_t j = 0; j + pass + 1 < static_cast<std::int32_t>(values.size()); j++) {
+                std::swap(
+                    values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
+                text.exchanged(j);
+                exchanges++;
+            }
+            const LinePieces line = text.passLine(pass, exchanges, exchanges);
+            ASSERT_EQ(joined(line), plainPassLine(pass, values, exchanges, exchanges));
+            split = split || !inOnePiece(line);
         }
-        ASSERT_EQ(joined(text.passLine(pass, exchanges, exchanges)),
-            plainPassLine(pass, values, exchanges, exchanges));
+        EXPECT_EQ(joined(text.listLine()), plainList(values) + "\n");
+        EXPECT_TRUE(split);
     }
-    EXPECT_EQ(joined(text.listLine()), plainList(values) + "\n");
+}
+
+// With no exchanges, as over an ascending list, no pass moves any text and every line is one
+// piece.
+TEST(ListText, AscendingListStaysInOnePiece)
+{
+    Values values = mixedWidths(200);
+    std::sort(values.begin(), values.end());
+    ListText text = textOf(values);
+    ASSERT_TRUE(inOnePiece(text.listLine()));
+    for (std::int32_t pass = 0; pass + 1 < static_cast<std::int32_t>(values.size()); pass++) {
+        const LinePieces line = text.passLine(pass, pass, 0);
+        ASSERT_EQ(joined(line), plainPassLine(pass, values, pass, 0));
+        ASSERT_TRUE(inOnePiece(line)) << "pass " << pass;
+    }
 }
 
 Values randomValues(std::mt19937& random)
@@ -179,9 +210,9 @@ void exchangeWalk(Exchanged& list, std::mt19937& random)
 TEST(ListText, AgreesWithPlainFormattingUnderAnyExchanges)
 {
     std::mt19937 random(7);
-    for (int round = 0; round < 300; round++) {
+    for (int round = 0; round < 600; round++) {
         const Values start = randomValues(random);
-        Exchanged list { start, textOf(start) };
+        Exchanged list { start, textOf(start, layouts.at(static_cast<std::size_t>(round % 2))) };
         ASSERT_EQ(joined(list.text.listLine()), plainList(list.values) + "\n");
         for (std::int32_t pass = 0; pass < 40; pass++) {
             exchangeWalk(list, random);
