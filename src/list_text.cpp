@@ -144,9 +144,10 @@ void ListText::Storage::settle(std::size_t at, std::size_t width)
     sortedStart_ -= width;
 }
 
-// The pass has put its largest value last among the unsorted ones; it leaves the front. When
-// the pass's last run carried it there, that run's gap is closed from whichever side holds
-// fewer values.
+// The pass has put its largest value last among the unsorted ones; it leaves the front. While
+// the front lies against the sorted end, that value's text already ends where the sorted end
+// begins, once any run is moved, however far it carried. Otherwise, when the pass's last run
+// carried it there, that run's gap is closed from whichever side holds fewer values.
 void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
 {
     const std::int64_t last = unsorted_ - 1;
@@ -154,7 +155,7 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
     if (start(last + 1) == sortedStart_) {
         const std::size_t moved = carriedToEnd ? start(last + 1) - start(first) : 0;
         if (moved <= wholeLineAllowance_) {
-            wholeLineAllowance_ += wholeLineAllowancePerLine - moved;
+            wholeLineAllowance_ = wholeLineAllowance_ - moved + wholeLineAllowancePerLine;
             if (passed > 0) {
                 moveRun(first, passed);
             }
