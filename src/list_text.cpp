@@ -15,8 +15,9 @@ constexpr std::string_view comparesLabel = "compares =";
 constexpr std::string_view swapsLabel = ", swaps = ";
 constexpr std::size_t digits32 = std::numeric_limits<std::int32_t>::digits10 + 2;
 constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2;
-// The unit in which text is moved: 16 bytes, which hold the widest value's text. The free
-// room after the front lets a chunk reach past the front's end.
+// The unit in which text is moved: 16 bytes, which hold the widest value's text. A chunk may
+// reach past the front's end, into the free room or, while the line is whole, into the sorted
+// end or the tail's room, whose bytes a run puts back.
 constexpr std::size_t chunk = 16;
 // A vector type, which clang++ too keeps in a register: as an array it went through the stack.
 using Chunk = char __attribute__((vector_size(chunk)));
