@@ -137,6 +137,14 @@ void ListText::Storage::moveRun(std::int64_t first, std::int64_t passed) noexcep
     shiftStarts(starts, passed, width);
 }
 
+// The run still pending at a line goes into the text; an empty one moves nothing.
+void ListText::Storage::finishRun(std::int64_t first, std::int64_t passed)
+{
+    if (passed > 0) {
+        moveRun(first, passed);
+    }
+}
+
 // The text of width `width` at `at` joins the front of the sorted end. Its last chunk is copied
 // whole: what it brings along before the value lands in the free room before the sorted end.
 void ListText::Storage::settle(std::size_t at, std::size_t width)
@@ -157,9 +165,7 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
         const std::size_t moved = carriedToEnd ? start(last + 1) - start(first) : 0;
         if (moved <= wholeLineAllowance_) {
             wholeLineAllowance_ = wholeLineAllowance_ - moved + wholeLineAllowancePerLine;
-            if (passed > 0) {
-                moveRun(first, passed);
-            }
+            finishRun(first, passed);
             unsorted_--;
             sortedStart_ = start(last);
             return;
@@ -169,9 +175,7 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
     }
     unsorted_--;
     if (!carriedToEnd) {
-        if (passed > 0) {
-            moveRun(first, passed);
-        }
+        finishRun(first, passed);
         settle(start(last), start(last + 1) - start(last));
         return;
     }
@@ -208,9 +212,7 @@ std::size_t ListText::Storage::sortedEnd() const { return text_.size() - tailRoo
 
 LinePieces ListText::Storage::listLine(std::int64_t first, std::int64_t passed)
 {
-    if (passed > 0) {
-        moveRun(first, passed);
-    }
+    finishRun(first, passed);
     text_[sortedEnd()] = '\n';
     const std::string_view text(text_);
     return { text.substr(start(0), start(unsorted_) - start(0)),

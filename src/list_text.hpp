@@ -104,6 +104,7 @@ private:
             std::int64_t compares, std::int64_t swaps);
 
     private:
+        void finishRun(std::int64_t first, std::int64_t passed);
         void settleLast(std::int64_t first, std::int64_t passed);
         void settle(std::size_t at, std::size_t width);
         void moveFrontBack();
