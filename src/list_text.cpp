@@ -42,9 +42,14 @@ char* put(char* at, std::int32_t number) { return std::to_chars(at, at + digits3
 
 char* put(char* at, std::int64_t number) { return std::to_chars(at, at + digits64, number).ptr; }
 
+std::string_view between(const char* first, const char* end)
+{
+    return { first, static_cast<std::size_t>(end - first) };
+}
+
 // The values after a run's carried one each start one place earlier, and `width` bytes
 // earlier: starts[0] is the carried value's, starts[passed + 1] that of the value after the run.
-void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
+void shiftStarts(char** starts, std::int64_t passed, std::size_t width)
 {
     for (std::int64_t x = 1; x <= passed; x++) {
         starts[x] = starts[x + 1] - width;
@@ -54,7 +59,7 @@ void shiftStarts(std::size_t* starts, std::int64_t passed, std::size_t width)
 // A long run's text is moved by memmove: in a function of its own, which moveRun calls last,
 // so that the short runs' path saves no registers for it.
 [[gnu::noinline]] void moveLongRun(
-    char* runText, char* after, std::size_t width, std::size_t* starts, std::int64_t passed)
+    char* runText, char* after, std::size_t width, char** starts, std::int64_t passed)
 {
     Chunk carried;
     Chunk following;
@@ -78,18 +83,20 @@ ListText::Storage::Storage(const std::int32_t* values, std::int32_t count, Layou
         listSize += static_cast<std::size_t>(put(buffer.data(), values[x]) - buffer.data()) + 2;
     }
     // Sized once, exactly: a string grown by appending would hold its old and new buffers
-    // together at every step, well past what storageNeeded promises.
+    // together at every step, well past what storageNeeded promises. Nor does it move later, so
+    // places in it stay valid.
     const std::size_t drift = listSize / driftShare;
-    frontStartLimit_ = headRoom + drift;
-    sortedStart_ = headRoom + listSize + drift + chunk;
+    const std::size_t sortedStart = headRoom + listSize + drift + chunk;
+    text_.resize(sortedStart + tailRoom);
+    frontStartLimit_ = &text_[headRoom + drift];
+    sortedStart_ = &text_[sortedStart];
     wholeLineAllowance_ = wholeLineListLengths * listSize;
-    text_.resize(sortedStart_ + tailRoom);
-    char* at = &text_[layout == Layout::wholeWhileCheap ? sortedStart_ - listSize : headRoom];
+    char* at = layout == Layout::wholeWhileCheap ? sortedStart_ - listSize : &text_[headRoom];
     for (std::int64_t x = 0; x < unsorted_; x++) {
-        start(x) = static_cast<std::size_t>(at - text_.data());
+        start(x) = at;
         at = put(put(at, values[x]), ", ");
     }
-    start(unsorted_) = static_cast<std::size_t>(at - text_.data());
+    start(unsorted_) = at;
 }
 
 ListText::Storage::~Storage() = default;
@@ -101,21 +108,20 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
     const auto widest = static_cast<std::uint64_t>(put(buffer.data(), largest) - buffer.data()) + 2;
     const std::uint64_t listSize = values * widest;
     return sizeof(Storage) + headRoom + listSize + listSize / driftShare + chunk + tailRoom
-        + (values + 1) * sizeof(std::size_t);
+        + (values + 1) * sizeof(char*);
 }
 
-// A run of exchanges carried the value at `first` past the `passed` values after it and moved
-// each of those one place left: their text moves left by the carried value's width and its
-// text goes after them. Runs are mostly a few values long, so the text is moved in fixed-size
-// chunks that the compiler keeps inline; a chunk may spill past the moved text, and the bytes it
-// spills over are saved first and put back last. The carried text fits one chunk, so the moved
-// text's last chunk spills no further than the carried chunk covers.
-void ListText::Storage::moveRun(std::int64_t first, std::int64_t passed) noexcept
+// A run of exchanges carried the value whose text starts at starts[0] past the `passed` values
+// after it and moved each of those one place left: their text moves left by the carried value's
+// width and its text goes after them. Runs are mostly a few values long, so the text is moved in
+// fixed-size chunks that the compiler keeps inline; a chunk may spill past the moved text, and
+// the bytes it spills over are saved first and put back last. The carried text fits one chunk,
+// so the moved text's last chunk spills no further than the carried chunk covers.
+void ListText::Storage::moveRun(char** starts, std::int64_t passed) noexcept
 {
-    std::size_t* const starts = &start_[static_cast<std::size_t>(base_ + first)];
-    char* const runText = &text_[starts[0]];
-    char* const after = &text_[starts[passed + 1]];
-    const std::size_t width = starts[1] - starts[0];
+    char* const runText = starts[0];
+    char* const after = starts[passed + 1];
+    const auto width = static_cast<std::size_t>(starts[1] - starts[0]);
     if (static_cast<std::size_t>(after - runText) - width > longRun) {
         moveLongRun(runText, after, width, starts, passed);
         return;
@@ -141,15 +147,15 @@ void ListText::Storage::moveRun(std::int64_t first, std::int64_t passed) noexcep
 void ListText::Storage::finishRun(std::int64_t first, std::int64_t passed)
 {
     if (passed > 0) {
-        moveRun(first, passed);
+        moveRun(&start(first), passed);
     }
 }
 
 // The text of width `width` at `at` joins the front of the sorted end. Its last chunk is copied
 // whole: what it brings along before the value lands in the free room before the sorted end.
-void ListText::Storage::settle(std::size_t at, std::size_t width)
+void ListText::Storage::settle(const char* at, std::size_t width)
 {
-    std::memcpy(&text_[sortedStart_ - chunk], &text_[at + width - chunk], chunk);
+    std::memcpy(sortedStart_ - chunk, at + width - chunk, chunk);
     sortedStart_ -= width;
 }
 
@@ -162,7 +168,8 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
     const std::int64_t last = unsorted_ - 1;
     const bool carriedToEnd = passed > 0 && first + passed == last;
     if (start(last + 1) == sortedStart_) {
-        const std::size_t moved = carriedToEnd ? start(last + 1) - start(first) : 0;
+        const auto moved
+            = static_cast<std::size_t>(carriedToEnd ? start(last + 1) - start(first) : 0);
         if (moved <= wholeLineAllowance_) {
             wholeLineAllowance_ = wholeLineAllowance_ - moved + wholeLineAllowancePerLine;
             finishRun(first, passed);
@@ -176,14 +183,14 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
     unsorted_--;
     if (!carriedToEnd) {
         finishRun(first, passed);
-        settle(start(last), start(last + 1) - start(last));
+        settle(start(last), static_cast<std::size_t>(start(last + 1) - start(last)));
         return;
     }
-    const std::size_t gap = start(first);
-    const std::size_t width = start(first + 1) - gap;
+    char* const gap = start(first);
+    const auto width = static_cast<std::size_t>(start(first + 1) - gap);
     settle(gap, width);
     if (first < last - first) {
-        std::memmove(&text_[start(0) + width], &text_[start(0)], gap - start(0));
+        std::memmove(start(0) + width, start(0), static_cast<std::size_t>(gap - start(0)));
         for (std::int64_t x = first; x > 0; x--) {
             start(x) = start(x - 1) + width;
         }
@@ -192,7 +199,7 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
             moveFrontBack();
         }
     } else {
-        std::memmove(&text_[gap], &text_[gap + width], start(last + 1) - gap - width);
+        std::memmove(gap, gap + width, static_cast<std::size_t>(start(last + 1) - gap) - width);
         for (std::int64_t x = first; x <= last; x++) {
             start(x) = start(x + 1) - width;
         }
@@ -201,22 +208,21 @@ void ListText::Storage::settleLast(std::int64_t first, std::int64_t passed)
 
 void ListText::Storage::moveFrontBack()
 {
-    const std::size_t shift = start(0) - headRoom;
-    std::memmove(&text_[headRoom], &text_[start(0)], start(unsorted_) - start(0));
+    char* const head = &text_[headRoom];
+    const auto shift = static_cast<std::size_t>(start(0) - head);
+    std::memmove(head, start(0), static_cast<std::size_t>(start(unsorted_) - start(0)));
     for (std::int64_t x = 0; x <= unsorted_; x++) {
         start(x) -= shift;
     }
 }
 
-std::size_t ListText::Storage::sortedEnd() const { return text_.size() - tailRoom; }
+char* ListText::Storage::sortedEnd() { return &text_[text_.size() - tailRoom]; }
 
 LinePieces ListText::Storage::listLine(std::int64_t first, std::int64_t passed)
 {
     finishRun(first, passed);
-    text_[sortedEnd()] = '\n';
-    const std::string_view text(text_);
-    return { text.substr(start(0), start(unsorted_) - start(0)),
-        text.substr(sortedStart_, sortedEnd() + 1 - sortedStart_) };
+    *sortedEnd() = '\n';
+    return { between(start(0), start(unsorted_)), between(sortedStart_, sortedEnd() + 1) };
 }
 
 LinePieces ListText::Storage::passLine(std::int64_t first, std::int64_t passed, std::int32_t pass,
@@ -228,13 +234,11 @@ LinePieces ListText::Storage::passLine(std::int64_t first, std::int64_t passed, 
     std::array<char, headRoom> head {};
     char* headEnd = put(put(put(head.data(), passHead), pass), passMiddle);
     const auto headSize = static_cast<std::size_t>(headEnd - head.data());
-    const std::size_t lineStart = start(0) - headSize;
-    std::memcpy(&text_[lineStart], head.data(), headSize);
+    char* const lineStart = start(0) - headSize;
+    std::memcpy(lineStart, head.data(), headSize);
 
-    char* tail = &text_[sortedEnd()];
+    char* tail = sortedEnd();
     tail = put(put(put(put(tail, comparesLabel), compares), swapsLabel), swaps);
     *tail++ = '\n';
-    const std::string_view text(text_);
-    return { text.substr(lineStart, start(unsorted_) - lineStart),
-        text.substr(sortedStart_, static_cast<std::size_t>(tail - &text_[sortedStart_])) };
+    return { between(lineStart, start(unsorted_)), between(sortedStart_, tail) };
 }

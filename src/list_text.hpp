@@ -27,11 +27,13 @@
 // keep it exceed what the lines save, as over a descending list, the front is moved away from
 // the sorted end for good and the pass closes the gap from the shorter side, as above.
 //
-// The run of exchanges not yet in the text is held here, and the text in storage of its own,
-// which the work done out of line is handed by pointer. No call ever takes this object's
-// address, so the compiler keeps the run in registers through bubble sort's inner loop, which
-// then stores nothing but the exchange itself: hence everything here is inline, the destructor
-// too (unwinding calls it), and a run that carries on is the path laid out straight.
+// The run of exchanges not yet in the text is held here, with where in memory each value's text
+// begins, and the text in storage of its own. No call ever takes this object's address, so the
+// compiler keeps the run in registers through bubble sort's inner loop, which then stores nothing
+// but the exchange itself: hence everything here is inline, the destructor too (unwinding calls
+// it), and a run that carries on is the path laid out straight. A run that ends is handed over
+// as the place of its first value's entry, so that moving it starts from loads of the text's
+// addresses, with nothing to look up first.
 class ListText {
 public:
     // Whether the line starts in one piece, kept while that costs little, or in two.
@@ -41,6 +43,7 @@ public:
     ListText(
         const std::int32_t* values, std::int32_t count, Layout layout = Layout::wholeWhileCheap)
         : storage_(std::make_unique<Storage>(values, count, layout))
+        , starts_(storage_->starts())
     {
     }
 
@@ -63,7 +66,7 @@ public:
             return;
         }
         if (runEnd_ > runStart_) {
-            storage_->moveRun(runStart_, runEnd_ - runStart_);
+            Storage::moveRun(starts_ + runStart_, runEnd_ - runStart_);
         }
         runStart_ = j;
         runEnd_ = j + 1;
@@ -84,12 +87,13 @@ public:
         const LinePieces line
             = storage_->passLine(runStart_, runEnd_ - runStart_, pass, compares, swaps);
         runStart_ = runEnd_;
+        starts_ = storage_->starts();
         return line;
     }
 
 private:
     // The text and where each value's text begins. A run of exchanges reaches it when the run
-    // has ended, by value.
+    // has ended.
     class Storage {
     public:
         Storage(const std::int32_t* values, std::int32_t count, Layout layout);
@@ -98,7 +102,10 @@ private:
         Storage(Storage&&) = delete;
         Storage& operator=(Storage&&) = delete;
         ~Storage();
-        void moveRun(std::int64_t first, std::int64_t passed) noexcept;
+        // The run carried the value whose entry `starts` points to past the `passed` after it.
+        static void moveRun(char** starts, std::int64_t passed) noexcept;
+        // The first unsorted value's entry, which moves when a pass line does.
+        char** starts() { return &start_[static_cast<std::size_t>(base_)]; }
         LinePieces listLine(std::int64_t first, std::int64_t passed);
         LinePieces passLine(std::int64_t first, std::int64_t passed, std::int32_t pass,
             std::int64_t compares, std::int64_t swaps);
@@ -106,11 +113,11 @@ private:
     private:
         void finishRun(std::int64_t first, std::int64_t passed);
         void settleLast(std::int64_t first, std::int64_t passed);
-        void settle(std::size_t at, std::size_t width);
+        void settle(const char* at, std::size_t width);
         void moveFrontBack();
-        [[nodiscard]] std::size_t sortedEnd() const;
+        char* sortedEnd();
         // Where the text of the value at unsorted position x begins.
-        std::size_t& start(std::int64_t x) { return start_[static_cast<std::size_t>(base_ + x)]; }
+        char*& start(std::int64_t x) { return start_[static_cast<std::size_t>(base_ + x)]; }
 
         // Room for a pass line's head, the front's text, free room, the sorted end's text and
         // room for a pass line's tail. The sorted end grows leftwards from the fixed place
@@ -118,18 +125,19 @@ private:
         std::string text_;
         // The furthest right the front may start and still leave a chunk free before the sorted
         // end, however much of the list has been settled.
-        std::size_t frontStartLimit_ = 0;
+        char* frontStartLimit_ = nullptr;
         // Where each unsorted value's text begins, from index base_ on, with the end of the
         // front's text as the entry after the last.
-        std::vector<std::size_t> start_;
+        std::vector<char*> start_;
         std::int64_t base_ = 0;
         std::int64_t unsorted_ = 0;
-        std::size_t sortedStart_ = 0;
+        char* sortedStart_ = nullptr;
         // What may still be moved to keep the front right against the sorted end.
         std::size_t wholeLineAllowance_ = 0;
     };
 
     std::unique_ptr<Storage> storage_;
+    char** starts_;
     // Exchanges runStart_, runStart_ + 1, ..., runEnd_ - 1 are not yet in the text.
     std::int64_t runStart_ = 0;
     std::int64_t runEnd_ = 0;
