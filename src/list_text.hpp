@@ -27,13 +27,14 @@
 // keep it exceed what the lines save, as over a descending list, the front is moved away from
 // the sorted end for good and the pass closes the gap from the shorter side, as above.
 //
-// The run of exchanges not yet in the text is held here, with where in memory each value's text
-// begins, and the text in storage of its own. No call ever takes this object's address, so the
-// compiler keeps the run in registers through bubble sort's inner loop, which then stores nothing
-// but the exchange itself: hence everything here is inline, the destructor too (unwinding calls
-// it), and a run that carries on is the path laid out straight. A run that ends is handed over
-// as the place of its first value's entry, so that moving it starts from loads of the text's
-// addresses, with nothing to look up first.
+// The run of exchanges not yet in the text is held here, with the place of the first unsorted
+// value's entry in the table of where each value's text begins; the text and that table are in
+// storage of its own. No call ever takes this object's address, so the compiler keeps the run in
+// registers through bubble sort's inner loop, which then stores nothing but the exchange itself:
+// hence everything here is inline, the destructor too (unwinding calls it), and a run that
+// carries on is the path laid out straight. A run that ends is handed over as the place of its
+// first value's entry, so that moving it starts from loads of its text's addresses, with nothing
+// to look up first.
 class ListText {
 public:
     // Whether the line starts in one piece, kept while that costs little, or in two.
@@ -102,7 +103,8 @@ private:
         Storage(Storage&&) = delete;
         Storage& operator=(Storage&&) = delete;
         ~Storage();
-        // The run carried the value whose entry `starts` points to past the `passed` after it.
+        // The run carried the value whose entry `starts` points to past the `passed` values
+        // after it.
         static void moveRun(char** starts, std::int64_t passed) noexcept;
         // The first unsorted value's entry, which moves when a pass line does.
         char** starts() { return &start_[static_cast<std::size_t>(base_)]; }
