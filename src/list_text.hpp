@@ -139,6 +139,7 @@ private:
     };
 
     std::unique_ptr<Storage> storage_;
+    // storage_->starts(), held here for the inner loop; only a pass line moves it.
     char** starts_;
     // Exchanges runStart_, runStart_ + 1, ..., runEnd_ - 1 are not yet in the text.
     std::int64_t runStart_ = 0;
