@@ -36,18 +36,10 @@ std::string plainPassLine(
 
 std::string joined(LinePieces line) { return std::string(line.front) + std::string(line.back); }
 
-ListText textOf(const Values& values, ListText::Layout layout = ListText::Layout::wholeWhileCheap)
+ListText textOf(const Values& values)
 {
-    return { values.data(), static_cast<std::int32_t>(values.size()), layout };
+    return { values.data(), static_cast<std::int32_t>(values.size()) };
 }
-
-bool inOnePiece(LinePieces line)
-{
-    return line.front.data() + line.front.size() == line.back.data();
-}
-
-constexpr std::array<ListText::Layout, 2> layouts { ListText::Layout::wholeWhileCheap,
-    ListText::Layout::split };
 
 TEST(ListText, FormatsEveryValue)
 {
@@ -105,47 +97,45 @@ TEST(ListText, RunAcrossTheWholeList)
     }
 }
 
-// Every pass over a descending list carries its first value to the end. Starting in one piece,
-// the line stays so only while the list's length pays for moving it all each pass; after that,
-// and from the start when split, the front keeps moving right and is moved back whenever it has
-// gone too far.
+// Every pass over a descending list carries its first value to the end, so the front keeps
+// moving right and is moved back whenever it has gone too far.
 TEST(ListText, DescendingListPassByPass)
 {
-    for (const auto layout : layouts) {
-        Values values = mixedWidths(1500);
-        std::sort(values.rbegin(), values.rend());
-        ListText text = textOf(values, layout);
-        std::int64_t exchanges = 0;
-        bool split = false;
-        for (std::int32_t pass = 0; pass + 1 < static_cast<std::int32_t>(values.size()); pass++) {
-            for (std::int32_t j = 0; j + pass + 1 < static_cast<std::int32_t>(values.size()); j++) {
-                std::swap(
-                    values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
-                text.exchanged(j);
-                exchanges++;
-            }
-            const LinePieces line = text.passLine(pass, exchanges, exchanges);
-            ASSERT_EQ(joined(line), plainPassLine(pass, values, exchanges, exchanges));
-            split = split || !inOnePiece(line);
+    Values values = mixedWidths(1500);
+    std::sort(values.rbegin(), values.rend());
+    ListText text = textOf(values);
+    std::int64_t exchanges = 0;
+    for (std::int32_t pass = 0; pass + 1 < static_cast<std::int32_t>(values.size()); pass++) {
+        for (std::int32_t j = 0; j + pass + 1 < static_cast<std::int32_t>(values.size()); j++) {
+            std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(j) + 1]);
+            text.exchanged(j);
+            exchanges++;
         }
-        EXPECT_EQ(joined(text.listLine()), plainList(values) + "\n");
-        EXPECT_TRUE(split);
+        ASSERT_EQ(joined(text.passLine(pass, exchanges, exchanges)),
+            plainPassLine(pass, values, exchanges, exchanges));
     }
+    EXPECT_EQ(joined(text.listLine()), plainList(values) + "\n");
 }
 
-// With no exchanges, as over an ascending list, no pass moves any text and every line is one
-// piece.
-TEST(ListText, AscendingListStaysInOnePiece)
+// The storage is taken once, at the size that the bound allows for values as wide as the
+// largest: exactly that for such values, less for narrower ones.
+TEST(ListText, HoldsWhatItsBoundAllows)
 {
-    Values values = mixedWidths(200);
-    std::sort(values.begin(), values.end());
-    ListText text = textOf(values);
-    ASSERT_TRUE(inOnePiece(text.listLine()));
-    for (std::int32_t pass = 0; pass + 1 < static_cast<std::int32_t>(values.size()); pass++) {
-        const LinePieces line = text.passLine(pass, pass, 0);
-        ASSERT_EQ(joined(line), plainPassLine(pass, values, pass, 0));
-        ASSERT_TRUE(inOnePiece(line)) << "pass " << pass;
+    struct Case {
+        Values values;
+        std::int32_t largest;
+    };
+    const std::vector<Case> cases { { {}, 0 }, { Values(1500, 1000), 1000 },
+        { Values(3, std::numeric_limits<std::int32_t>::min()),
+            std::numeric_limits<std::int32_t>::min() },
+        { mixedWidths(1500), std::numeric_limits<std::int32_t>::min() } };
+    for (const Case& list : cases) {
+        const ListText text = textOf(list.values);
+        const auto count = static_cast<std::int32_t>(list.values.size());
+        EXPECT_LE(text.storageHeld(), ListText::storageNeeded(count, list.largest)) << count;
     }
+    EXPECT_EQ(textOf(cases[1].values).storageHeld(), ListText::storageNeeded(1500, 1000));
+    EXPECT_EQ(textOf(cases[2].values).storageHeld(), ListText::storageNeeded(3, cases[2].largest));
 }
 
 Values randomValues(std::mt19937& random)
@@ -212,7 +202,7 @@ TEST(ListText, AgreesWithPlainFormattingUnderAnyExchanges)
     std::mt19937 random(7);
     for (int round = 0; round < 600; round++) {
         const Values start = randomValues(random);
-        Exchanged list { start, textOf(start, layouts.at(static_cast<std::size_t>(round % 2))) };
+        Exchanged list { start, textOf(start) };
         ASSERT_EQ(joined(list.text.listLine()), plainList(list.values) + "\n");
         for (std::int32_t pass = 0; pass < 40; pass++) {
             exchangeWalk(list, random);
