@@ -69,55 +69,64 @@ Values parseList(const std::string& text, std::string& rest)
     return values;
 }
 
-TEST(BubbleSortReport, DescendingFourValues)
-{
-    Values values { 4, 3, 2, 1 };
-    EXPECT_EQ(report("worst Case:", values),
-        "\n"
-        "worst Case:\n"
-        "**********************************\n"
-        "Our original list of 4 numbers (unsorted):\n"
-        "4, 3, 2, 1, \n"
-        "End of Pass #0: 3, 2, 1, 4, compares =3, swaps = 3\n"
-        "End of Pass #1: 2, 1, 3, 4, compares =5, swaps = 5\n"
-        "End of Pass #2: 1, 2, 3, 4, compares =6, swaps = 6\n"
-        "\n"
-        "Our Bubblesort of 4 numbers:\n"
-        "1, 2, 3, 4, \n"
-        "\n"
-        "Number of elements (N) = 4\n"
-        "Number of compares = 6\n"
-        "Number of swaps = 6\n"
-        "What behavior in terms of N does your # of compares imply????\n"
-        "What behavior in terms of N does your # of swaps imply????\n");
-    EXPECT_EQ(values, (Values { 1, 2, 3, 4 }));
-}
-
-TEST(BubbleSortReport, EmptyList)
-{
+struct Golden {
+    const char* name;
+    std::string title;
     Values values;
-    EXPECT_EQ(report("worst Case:", values), std::string("\nworst Case:\n") + emptyReportBody);
+    std::string expected;
+    Values sorted;
+};
+
+void PrintTo(const Golden& golden, std::ostream* out) { *out << golden.name; }
+
+class BubbleSortGolden : public testing::TestWithParam<Golden> { };
+
+TEST_P(BubbleSortGolden, WritesTheWholeReport)
+{
+    Values values = GetParam().values;
+    EXPECT_EQ(report(GetParam().title, values), GetParam().expected);
+    EXPECT_EQ(values, GetParam().sorted);
 }
 
-TEST(BubbleSortReport, SingleValueHasNoPasses)
-{
-    Values values { -7 };
-    EXPECT_EQ(report("Best Case:", values),
-        "\n"
-        "Best Case:\n"
-        "**********************************\n"
-        "Our original list of 1 numbers (unsorted):\n"
-        "-7, \n"
-        "\n"
-        "Our Bubblesort of 1 numbers:\n"
-        "-7, \n"
-        "\n"
-        "Number of elements (N) = 1\n"
-        "Number of compares = 0\n"
-        "Number of swaps = 0\n"
-        "What behavior in terms of N does your # of compares imply????\n"
-        "What behavior in terms of N does your # of swaps imply????\n");
-}
+INSTANTIATE_TEST_SUITE_P(BubbleSortReport, BubbleSortGolden,
+    testing::Values(Golden { "DescendingFourValues", "worst Case:", { 4, 3, 2, 1 },
+                        "\n"
+                        "worst Case:\n"
+                        "**********************************\n"
+                        "Our original list of 4 numbers (unsorted):\n"
+                        "4, 3, 2, 1, \n"
+                        "End of Pass #0: 3, 2, 1, 4, compares =3, swaps = 3\n"
+                        "End of Pass #1: 2, 1, 3, 4, compares =5, swaps = 5\n"
+                        "End of Pass #2: 1, 2, 3, 4, compares =6, swaps = 6\n"
+                        "\n"
+                        "Our Bubblesort of 4 numbers:\n"
+                        "1, 2, 3, 4, \n"
+                        "\n"
+                        "Number of elements (N) = 4\n"
+                        "Number of compares = 6\n"
+                        "Number of swaps = 6\n"
+                        "What behavior in terms of N does your # of compares imply????\n"
+                        "What behavior in terms of N does your # of swaps imply????\n",
+                        { 1, 2, 3, 4 } },
+        Golden {
+            "EmptyList", "worst Case:", {}, std::string("\nworst Case:\n") + emptyReportBody, {} },
+        Golden { "SingleValueHasNoPasses", "Best Case:", { -7 },
+            "\n"
+            "Best Case:\n"
+            "**********************************\n"
+            "Our original list of 1 numbers (unsorted):\n"
+            "-7, \n"
+            "\n"
+            "Our Bubblesort of 1 numbers:\n"
+            "-7, \n"
+            "\n"
+            "Number of elements (N) = 1\n"
+            "Number of compares = 0\n"
+            "Number of swaps = 0\n"
+            "What behavior in terms of N does your # of compares imply????\n"
+            "What behavior in terms of N does your # of swaps imply????\n",
+            { -7 } }),
+    [](const testing::TestParamInfo<Golden>& param) { return std::string(param.param.name); });
 
 TEST(BubbleSortReport, EqualNeighboursStayInPlace)
 {
@@ -219,6 +228,81 @@ void expectReportAgrees(const Values& input)
     EXPECT_EQ(parseList(text[7 + passes], rest), sorted);
     EXPECT_EQ(text[10 + passes], "Number of compares = " + std::to_string(n * (n - 1) / 2));
     EXPECT_EQ(text[11 + passes], "Number of swaps = " + std::to_string(inversions(input)));
+}
+
+// The same report from a plain bubble sort of its own that formats every line anew.
+std::string shadowReport(const std::string& title, Values values)
+{
+    std::ostringstream out;
+    const auto list = [&out, &values] {
+        for (const std::int32_t value : values) {
+            out << value << ", ";
+        }
+    };
+    const auto N = static_cast<std::int64_t>(values.size());
+    out << "\n"
+        << title << "\n**********************************\nOur original list of " << N
+        << " numbers (unsorted):\n";
+    list();
+    out << "\n";
+    std::int64_t compares = 0;
+    std::int64_t swaps = 0;
+    for (std::int64_t i = 0; i + 1 < N; i++) {
+        for (std::size_t j = 0; j + 1 < values.size() - static_cast<std::size_t>(i); j++) {
+            compares++;
+            if (values[j] > values[j + 1]) {
+                swaps++;
+                std::swap(values[j], values[j + 1]);
+            }
+        }
+        out << "End of Pass #" << i << ": ";
+        list();
+        out << "compares =" << compares << ", swaps = " << swaps << "\n";
+    }
+    out << "\nOur Bubblesort of " << N << " numbers:\n";
+    list();
+    out << "\n\nNumber of elements (N) = " << N << "\nNumber of compares = " << compares
+        << "\nNumber of swaps = " << swaps
+        << "\nWhat behavior in terms of N does your # of compares imply????\n"
+           "What behavior in terms of N does your # of swaps imply????\n";
+    return out.str();
+}
+
+// Long lists, whose text drifts, is moved back and carries runs of every length, against the
+// plain sort: every byte of the report must agree.
+TEST(BubbleSortReport, LongListsAgreeWithAPlainSort)
+{
+    std::mt19937 random(20261221);
+    const auto randomList = [&random](std::size_t count, std::int32_t spread) {
+        std::uniform_int_distribution<std::int32_t> value(-spread, spread);
+        Values values(count);
+        for (auto& v : values) {
+            v = value(random);
+        }
+        return values;
+    };
+    Values descending(1500);
+    for (std::size_t i = 0; i < descending.size(); i++) {
+        descending[i] = static_cast<std::int32_t>(descending.size() - i) * 1999 - 1000000;
+    }
+    Values ascending = descending;
+    std::reverse(ascending.begin(), ascending.end());
+    Values nearlySorted = ascending;
+    for (std::size_t i = 0; i + 7 < nearlySorted.size(); i += 97) {
+        std::swap(nearlySorted[i], nearlySorted[i + 7]);
+    }
+    const std::vector<Values> lists { descending, ascending, nearlySorted, randomList(1500, 1500),
+        randomList(1499, std::numeric_limits<std::int32_t>::max()) };
+    for (const Values& input : lists) {
+        Values values = input;
+        const std::string traced = report("Random Case:", values);
+        const std::string shadow = shadowReport("Random Case:", input);
+        ASSERT_EQ(traced.size(), shadow.size());
+        const auto differs = std::mismatch(traced.begin(), traced.end(), shadow.begin()).first;
+        EXPECT_EQ(differs, traced.end())
+            << "first difference at byte " << differs - traced.begin() << " of a list of "
+            << input.size() << ", starting " << input.front();
+    }
 }
 
 // Over many lists: the report's own numbers must agree with what bubble sort does to them.
