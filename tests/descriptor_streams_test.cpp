@@ -94,6 +94,10 @@ struct WriteCase {
     const char* name;
     std::function<void(std::ostream&)> accepted; // only fills the buffer
     std::function<void(std::ostream&)> refused; // reaches the system
+    // A descriptor that refuses writes, with the reason it gives; /dev/full when not set.
+    std::function<int()> device = [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); };
+    std::errc reason = std::errc::no_space_on_device;
+    const char* message = "write error: No space left on device";
 };
 
 void PrintTo(const WriteCase& write, std::ostream* out) { *out << write.name; }
@@ -102,22 +106,22 @@ class FailedWrite : public testing::TestWithParam<WriteCase> { };
 
 TEST_P(FailedWrite, ThrowsTheSystemsReason)
 {
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
+    const int device = GetParam().device();
+    ASSERT_GE(device, 0);
     {
-        DescriptorOutput output(full);
+        DescriptorOutput output(device);
         std::ostream out(&output);
         out.exceptions(std::ios::badbit);
         EXPECT_NO_THROW(GetParam().accepted(out));
         try {
             GetParam().refused(out);
-            ADD_FAILURE() << "the write to /dev/full did not fail";
+            ADD_FAILURE() << "the write did not fail";
         } catch (const std::system_error& error) {
-            EXPECT_EQ(error.code(), std::errc::no_space_on_device);
-            EXPECT_EQ(std::string(error.what()), "write error: No space left on device");
+            EXPECT_EQ(error.code(), GetParam().reason);
+            EXPECT_EQ(std::string(error.what()), GetParam().message);
         }
     }
-    close(full);
+    close(device);
 }
 
 const std::string longLine(descriptorBufferSize + 1, '7');
@@ -140,24 +144,12 @@ INSTANTIATE_TEST_SUITE_P(DescriptorOutput, FailedWrite,
                     out.put('x');
                 }
             },
-            [](std::ostream& out) { out.put('x'); } }),
+            [](std::ostream& out) { out.put('x'); } },
+        WriteCase { "DescriptorNotOpenForWriting", [](std::ostream& out) { out << "N? "; },
+            [](std::ostream& out) { out.flush(); },
+            [] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }, std::errc::bad_file_descriptor,
+            "write error: Bad file descriptor" }),
     [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
-
-TEST(DescriptorOutput, ClosedDescriptorIsAWriteError)
-{
-    const int closed = dup(STDOUT_FILENO);
-    close(closed);
-    DescriptorOutput output(closed);
-    std::ostream out(&output);
-    out.exceptions(std::ios::badbit);
-    out << "N? ";
-    try {
-        out.flush();
-        ADD_FAILURE() << "the write to a closed descriptor did not fail";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code(), std::errc::bad_file_descriptor);
-    }
-}
 
 // What a descriptor gives, read to its end; throws what the stream buffer throws.
 std::string readAll(int descriptor)
