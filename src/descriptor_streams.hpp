@@ -35,10 +35,11 @@ private:
     std::array<char, descriptorBufferSize> buffer_ {};
 };
 
-// Hands each flushed line to the system in one write(2), whatever the standard library's own
-// buffers would do: short text waits in a small buffer until the flush, and text too long for
-// it goes out straight from the caller's memory, together with what was waiting. A write the
-// system takes only in part is continued; one that fails drops what was waiting and throws.
+// Hands each flushed line to the system in one call of write or writev, whatever the standard
+// library's own buffers would do: short text waits in a small buffer until the flush, and text
+// too long for it goes out straight from the caller's memory, together with what was waiting.
+// A write the system takes only in part is continued; one that fails drops what was waiting and
+// throws.
 class DescriptorOutput : public std::streambuf {
 public:
     explicit DescriptorOutput(int descriptor);

@@ -14,7 +14,8 @@ void writeLine(std::ostream& out, const LinePieces& line)
     try {
         descriptor->writeLine(line.front, line.back);
     } catch (...) {
-        // Marked and passed on as the stream's own output functions do.
+        // setstate throws a failure of its own where badbit is in the mask: the buffer's
+        // exception, which carries the system's reason, is the one passed on.
         try {
             out.setstate(std::ios::badbit);
         } catch (const std::ios_base::failure&) {

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string_view>
 
-// Every line of the output is flushed as soon as it is complete, so a reader sees it line by
-// line. A write that fails ends the line there with the exception of the stream, which passes
-// on its buffer's when badbit is in its exceptions mask.
+// Every line of the output is flushed as soon as it is complete, so that a reader sees it line
+// by line. A line that cannot be written fails as the stream's own output does: it sets badbit,
+// and passes on what the stream's buffer threw where badbit is in the exceptions mask.
 
 // A line held in two places: the front, then the back, which ends with the newline.
 struct LinePieces {
@@ -20,8 +20,8 @@ inline void endLine(std::ostream& out)
     out.flush();
 }
 
-// Writes the line's pieces and flushes them, in one write(2) where the stream's buffer is a
-// DescriptorOutput.
+// Writes the line's pieces and flushes them: in one system call, with whatever text waits
+// before them, where the stream's buffer is a DescriptorOutput.
 void writeLine(std::ostream& out, const LinePieces& line);
 
 inline void writeLine(std::ostream& out, std::string_view line) { writeLine(out, { line, {} }); }
