@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -200,13 +201,16 @@ void BM_BareCase(benchmark::State& state, const Case& which)
 
 // The traced run and the bare loops over a doubling series, each fitted to c * N^2; each case
 // at the two sizes the ratios are judged at; the operator<< version at one size only, since it
-// takes about a second a run, repeated for a stable median.
+// takes about a second a run. Repetitions are left to --benchmark_repetitions, for every row.
 constexpr std::int32_t comparedN = 3000;
 constexpr std::int32_t largeN = 10000;
 constexpr std::array<std::int32_t, 2> caseSizes { comparedN, largeN };
 constexpr std::int32_t smallestSeriesN = 500;
 constexpr std::int32_t largestSeriesN = 16000;
 constexpr double millisecondsPerSecond = 1e3;
+// Through two sizes a c * N^2 fit is all but set by the larger one and says nothing of the
+// shape, so a run filtered to fewer sizes prints no fit.
+constexpr std::size_t fewestFittedSizes = 3;
 
 void registerAll()
 {
@@ -233,14 +237,26 @@ void registerAll()
     benchmark::RegisterBenchmark("StreamInsertion", BM_StreamInsertion)
         ->Arg(comparedN)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
+        ->UseRealTime();
 }
 
-// Prints the usual table and keeps each run's time per iteration for the ratios: the plain
-// runs' times, and the median where a benchmark is repeated.
+// The compiler that built the timed code, for the context that heads every report.
+std::string compilerName()
+{
+#if defined(__clang__)
+    return "clang++ " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__)
+        + "." + std::to_string(__clang_patchlevel__);
+#elif defined(__GNUC__)
+    return "g++ " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "."
+        + std::to_string(__GNUC_PATCHLEVEL__);
+#else
+    return "unknown";
+#endif
+}
+
+// Prints the usual table, less the fit of a series that ran at too few sizes, and keeps each
+// run's time per iteration for the ratios: the plain runs' times, and the median where a
+// benchmark is repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter()
@@ -250,7 +266,7 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
         for (const Run& run : runs) {
             const bool plain = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -258,7 +274,12 @@ public:
                 seconds_[run.run_name.function_name][std::stol(run.run_name.args)]
                     = run.GetAdjustedRealTime() / millisecondsPerSecond;
             }
+            const bool fit = run.report_big_o || run.report_rms;
+            if (!fit || seconds_[run.run_name.function_name].size() >= fewestFittedSizes) {
+                shown.push_back(run);
+            }
         }
+        ConsoleReporter::ReportRuns(shown);
     }
 
     // Ratios for whatever ran: a pair is printed only where both of its runs are there.
@@ -319,6 +340,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("compiler", compilerName());
     registerAll();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

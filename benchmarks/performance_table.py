@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Build the benchmarks with g++ and with clang++, run the rows of the README's performance
+table with each, and print that table in Markdown on standard output, every ratio against the
+fastest bare loop at its N. The benchmarks' own report goes to standard error as they run."""
+
+import json
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+PRESETS = ("bench", "bench-clang")
+SIZES = (3000, 10000)
+REPETITIONS = 5
+ROWS = (("BareLoop", "bare loop"), ("TracedRun", "traced run"),
+        ("StreamInsertion", "`operator<<` report"))
+FILTER = "TracedRun/(3000|10000)/|BareLoop/(3000|10000)/|StreamInsertion/"
+MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def run(command, **options):
+    try:
+        subprocess.run(command, check=True, stdout=sys.stderr, **options)
+    except (OSError, subprocess.CalledProcessError) as error:
+        sys.exit(f"performance_table.py: {error}")
+
+
+# The last processor this process may run on: one that exists, whatever the machine.
+PROCESSOR = max(os.sched_getaffinity(0))
+
+
+def measure(preset):
+    """Builds the preset and returns its compiler and the median milliseconds by row and N."""
+    run(["cmake", "--preset", preset], cwd=SOURCE)
+    run(["cmake", "--build", "--preset", preset], cwd=SOURCE)
+    report = SOURCE / "build" / preset / "benchmarks" / "performance.json"
+    run([str(SOURCE / "build" / preset / "benchmarks" / "bubble_trace_bench"),
+         f"--benchmark_filter={FILTER}", f"--benchmark_repetitions={REPETITIONS}",
+         "--benchmark_report_aggregates_only=true", f"--benchmark_out={report}",
+         "--benchmark_out_format=json"],
+        preexec_fn=lambda: os.sched_setaffinity(0, {PROCESSOR}))
+    data = json.loads(report.read_text())
+    medians = {}
+    for entry in data["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            name, size = entry["run_name"].split("/")[:2]
+            medians[name, int(size)] = entry["real_time"] * MILLISECONDS[entry["time_unit"]]
+    return data["context"], medians
+
+
+def figure(value):
+    """Three significant figures, as the README's table gives them."""
+    for digits, bound in ((2, 10), (1, 100)):
+        if value < bound:
+            return f"{value:.{digits}f}"
+    return f"{value:.0f}"
+
+
+def processor_model():
+    for line in Path("/proc/cpuinfo").read_text().splitlines():
+        if line.startswith("model name"):
+            return line.split(":", 1)[1].strip()
+    return "an unnamed processor"
+
+
+def main():
+    results = [measure(preset) for preset in PRESETS]
+    fastest = {size: min(medians[("BareLoop", size)] for _, medians in results)
+               for size in SIZES}
+    header = ["program"]
+    for size in SIZES:
+        header += [f"N = {size}", "ratio"]
+    table = []
+    for name, label in ROWS:
+        rows = []
+        for context, medians in results:
+            cells = [f"{label}, {context['compiler']}"]
+            for size in SIZES:
+                milliseconds = medians.get((name, size))
+                cells += (["—", "—"] if milliseconds is None else
+                          [f"{figure(milliseconds)} ms", figure(milliseconds / fastest[size])])
+            rows.append((medians.get((name, SIZES[0]), float("inf")), cells))
+        table += [cells for _, cells in sorted(rows, key=lambda row: row[0])]
+    widths = [max(len(cells[column]) for cells in [header] + table)
+              for column in range(len(header))]
+
+    def line(cells):
+        padded = [cells[0].ljust(widths[0])]
+        padded += [cell.rjust(width) for cell, width in zip(cells[1:], widths[1:])]
+        return "| " + " | ".join(padded) + " |"
+
+    print(line(header))
+    print("|" + "|".join("-" * (widths[0] + 2) if column == 0 else "-" * (width + 1) + ":"
+                         for column, width in enumerate(widths)) + "|")
+    for cells in table:
+        print(line(cells))
+    context = results[0][0]
+    print(f"\nMedians of {REPETITIONS} repetitions on {processor_model()} "
+          f"({context['num_cpus']} processors, {context['mhz_per_cpu']} MHz), pinned to "
+          f"processor {PROCESSOR}; ratios to the fastest bare loop at each N.")
+
+
+if __name__ == "__main__":
+    main()
