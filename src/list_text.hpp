@@ -47,7 +47,8 @@ public:
     // last k positions are settled: j + 1 stays below count - k.
     void exchanged(std::int32_t j)
     {
-        if (__builtin_expect(j == runEnd_, true)) {
+        // A run mostly carries on: that is laid out as the straight path.
+        if (__builtin_expect(static_cast<long>(j == runEnd_), 1) == 1) {
             runEnd_++;
             return;
         }
