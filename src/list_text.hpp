@@ -2,6 +2,7 @@
 
 #include "line_output.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,9 +16,9 @@
 // pass line settles; free room lies between it and the front. Where each unsorted value's text
 // begins is kept in a table, whose entries before the front's first are no longer used.
 //
-// A pass that carried a value to the front's end closes the gap it left from whichever side
-// holds fewer values. Closed from the left, the front begins one value later; once it has
-// drifted an eighth of the list's length to the right, it is moved back to where it began.
+// A pass whose last run carried a value to the front's end closes the gap that value left from
+// whichever side holds fewer values. Closed from the left, the front begins one value later; once
+// it has drifted an eighth of the list's length to the right, it is moved back to where it began.
 //
 // A pending run is a run of exchanges at j, j + 1, ..., which carries one value rightwards and
 // is not yet in the text. It is held in this object, whose member functions are all inline and
