@@ -18,11 +18,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 bubble-trace asks for a number N, prints a table of reference growth
-values for N (log N, N log N, N(N-1)/2, N squared), then sorts three
-lists of N integers with bubble sort: in descending order, random, and
-already in ascending order. For each list it prints the list after every
-pass with the running numbers of comparisons and exchanges, then the
-totals, for the student to set against the table.]])
+values for N (log N, N log N, N(N-1)/2, N squared and (N-1) squared),
+then sorts three lists of N integers with bubble sort: in descending
+order, random, and already in ascending order. For each list it prints
+the list after every pass with the running numbers of comparisons and
+exchanges, then the totals, for the student to set against the table.]])
 # The shared libraries the program links become the package's dependencies, where Debian's
 # tool for that is at hand; elsewhere the .deb is made without them.
 find_program(BUBBLE_TRACE_DPKG_SHLIBDEPS dpkg-shlibdeps)
