@@ -1,27 +1,22 @@
-# GoogleTest for the tests. The distribution's libraries are built for libstdc++, so a libc++
-# build compiles GoogleTest from the sources the distribution ships, with this build's flags.
+# GoogleTest for the tests: an installed one where find_package finds it, otherwise the pinned
+# release built from source, cloned or from FETCHCONTENT_SOURCE_DIR_GOOGLETEST. The system's
+# libraries are built for libstdc++, so a libc++ build always builds it from source.
 include(cmake/standard-library.cmake)
 if(NOT BUBBLE_TRACE_USES_LIBCXX)
-    find_package(GTest REQUIRED)
-    return()
+    find_package(GTest QUIET)
+    if(GTest_FOUND)
+        return()
+    endif()
 endif()
 
-set(BUBBLE_TRACE_GOOGLETEST_SOURCE "/usr/src/googletest"
-    CACHE PATH "GoogleTest's sources, built when the standard library is libc++")
-set(googletest "${BUBBLE_TRACE_GOOGLETEST_SOURCE}/googletest")
-if(NOT EXISTS "${googletest}/src/gtest-all.cc")
-    message(FATAL_ERROR "A libc++ build needs GoogleTest's sources in "
-        "${BUBBLE_TRACE_GOOGLETEST_SOURCE} (Debian package googletest); set "
-        "BUBBLE_TRACE_GOOGLETEST_SOURCE to where they are")
-endif()
-
-# Two targets of our own rather than GoogleTest's CMake project, which also wants a C compiler.
-find_package(Threads REQUIRED)
-add_library(bubble_trace_gtest STATIC
-    "${googletest}/src/gtest-all.cc"
-    "${googletest}/src/gtest_main.cc")
-target_include_directories(bubble_trace_gtest SYSTEM PUBLIC "${googletest}/include")
-target_include_directories(bubble_trace_gtest PRIVATE "${googletest}")
-target_compile_features(bubble_trace_gtest PUBLIC cxx_std_14)
-target_link_libraries(bubble_trace_gtest PUBLIC Threads::Threads)
-add_library(GTest::gtest_main ALIAS bubble_trace_gtest)
+include(FetchContent)
+FetchContent_Declare(googletest
+    GIT_REPOSITORY https://github.com/google/googletest.git
+    GIT_TAG 58d77fa8070e8cec2dc1ed015d66b454c8d78850 # release-1.12.1
+    SYSTEM)
+set(BUILD_GMOCK OFF)
+set(INSTALL_GTEST OFF)
+FetchContent_MakeAvailable(googletest)
+message(STATUS "GoogleTest built from ${googletest_SOURCE_DIR}")
+# Its warnings are not ours to fix: a newer compiler than the release knew must not stop the tests.
+set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)

@@ -1,6 +1,6 @@
-# Installs the build into an empty prefix, checks that the manual installed is the one
-# configured with the project's version, and runs the program installed.
-# Called with -DBUILD_DIR=... -DPREFIX=... -DINPUT=... -DVERSION=...
+# Installs the build into an empty prefix, checks that it installed the program, its manual, its
+# licence and its changelog, as every installed copy must show them, and runs the program.
+# Called with -DBUILD_DIR=... -DPREFIX=... -DINPUT=... -DVERSION=... -DGZIP=... -DLICENSE=...
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE installed OUTPUT_QUIET)
@@ -8,7 +8,8 @@ if(NOT installed EQUAL 0)
     message(FATAL_ERROR "install failed")
 endif()
 
-foreach(file bin/bubble-trace share/man/man1/bubble-trace.1)
+foreach(file bin/bubble-trace share/man/man1/bubble-trace.1.gz
+        share/doc/bubble-trace/copyright share/doc/bubble-trace/changelog.gz)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "${file} was not installed")
     endif()

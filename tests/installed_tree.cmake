@@ -1,14 +1,61 @@
 # What every installed copy of the program must show, wherever it was put: a manual that carries
-# the project's version, and a program that runs.
-# check_installed_tree(ROOT WHAT) checks ROOT/share/man/man1 and ROOT/bin; WHAT names the copy
-# in the messages. Needs VERSION and INPUT.
+# the project's version, a changelog whose latest entry is for that version, both compressed as
+# Debian wants them; the licence in Debian's copyright format; and a program that runs.
+# check_installed_tree(ROOT WHAT) checks ROOT/bin and ROOT/share; WHAT names the copy in the
+# messages. Needs VERSION, INPUT, GZIP and LICENSE (the project's licence file).
+
+# The text of the gzip file FILE in OUT, after checking that it was made by gzip -9n: no name and
+# no time stamp in its header (flags 0, time 0), and the most compression (extra flags 2).
+function(read_reproducible_gzip file what out)
+    file(READ "${file}" header LIMIT 9 HEX)
+    if(NOT header STREQUAL "1f8b08000000000002")
+        message(FATAL_ERROR "the ${what} ${file} was not made by gzip -9n: header ${header}")
+    endif()
+    execute_process(COMMAND "${GZIP}" -dc "${file}" RESULT_VARIABLE status OUTPUT_VARIABLE text)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "the ${what} ${file} does not decompress: ${status}")
+    endif()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(check_installed_tree root what)
-    file(READ "${root}/share/man/man1/bubble-trace.1" manual)
     string(REPLACE "." "\\." version_pattern "${VERSION}")
+    read_reproducible_gzip("${root}/share/man/man1/bubble-trace.1.gz" "${what} manual" manual)
     if(NOT manual MATCHES "^\\.TH BUBBLE-TRACE 1 [^\n]* \"bubble-trace ${version_pattern}\"")
         string(REGEX MATCH "\\.TH[^\n]*" heading "${manual}")
-        message(FATAL_ERROR "the ${what} manual's heading is not for version ${VERSION}: ${heading}")
+        message(FATAL_ERROR
+            "the ${what} manual's heading is not for version ${VERSION}: ${heading}")
     endif()
+
+    set(doc "${root}/share/doc/bubble-trace")
+    read_reproducible_gzip("${doc}/changelog.gz" "${what} changelog" changelog)
+    if(NOT changelog MATCHES "^bubble-trace \\(${version_pattern}\\) ")
+        string(REGEX MATCH "^[^\n]*" latest "${changelog}")
+        message(FATAL_ERROR "the ${what} changelog's latest entry is not for version ${VERSION}: "
+            "${latest}")
+    endif()
+
+    # The copyright file, read back from Debian's format, must say what LICENSE says.
+    file(READ "${doc}/copyright" copyright)
+    set(format "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+    set(licence_paragraph "\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: Expat\n(.*)$")
+    if(NOT copyright MATCHES "^${format}.*${licence_paragraph}")
+        message(FATAL_ERROR "the ${what} copyright file is not in Debian's format:\n${copyright}")
+    endif()
+    set(holders "${CMAKE_MATCH_1}")
+    set(terms "\n${CMAKE_MATCH_2}")
+    if(terms MATCHES "\n[^ ]" OR terms MATCHES "\n *\n")
+        message(FATAL_ERROR "the ${what} copyright file's licence has a line not indented, or "
+            "a blank line not written \" .\":\n${copyright}")
+    endif()
+    string(REGEX REPLACE "\n \\.\n" "\n\n" terms "${terms}")
+    string(REPLACE "\n " "\n" terms "${terms}")
+    file(READ "${LICENSE}" licence)
+    if(NOT licence MATCHES "\nCopyright \\(c\\) ${holders}\n(.*)$"
+       OR NOT CMAKE_MATCH_1 STREQUAL terms)
+        message(FATAL_ERROR "the ${what} copyright file does not carry LICENSE:\n${copyright}")
+    endif()
+
     execute_process(COMMAND "${root}/bin/bubble-trace" INPUT_FILE "${INPUT}"
                     RESULT_VARIABLE status OUTPUT_VARIABLE out)
     if(NOT status EQUAL 0 OR NOT out MATCHES "\nNumber of compares = 3\n")

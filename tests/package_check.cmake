@@ -1,8 +1,8 @@
-# Makes one package of the build with cpack and checks what it holds: exactly the program and
-# its manual page, under bin/ and share/man/man1/ (under usr/ in a .deb), a manual that carries
-# the project's version, a program that runs, and for a .deb the version and description.
-# Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=...
-# -DVERSION=... -DDESCRIPTION=...
+# Makes one package of the build with cpack and checks what it holds: exactly the program, its
+# manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb), as
+# every installed copy must show them, the program stripped, and for a .deb the version and
+# description. Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=...
+# -DVERSION=... -DDESCRIPTION=... -DGZIP=... -DLICENSE=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/contents")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
@@ -50,7 +50,8 @@ foreach(entry IN LISTS entries)
     endif()
 endforeach()
 list(SORT files)
-set(expected "${prefix}bin/bubble-trace" "${prefix}share/man/man1/bubble-trace.1")
+set(expected "${prefix}bin/bubble-trace" "${prefix}share/doc/bubble-trace/changelog.gz"
+    "${prefix}share/doc/bubble-trace/copyright" "${prefix}share/man/man1/bubble-trace.1.gz")
 if(NOT listed EQUAL 0 OR NOT files STREQUAL expected)
     message(FATAL_ERROR "${package} holds\n  ${files}\ninstead of\n  ${expected}")
 endif()
@@ -59,4 +60,9 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${data}"
                 WORKING_DIRECTORY "${WORK_DIR}/contents")
 include("${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake")
 check_installed_tree("${WORK_DIR}/contents/${prefix}" packaged)
+# A stripped program has no symbol table, so no section of that name.
+file(STRINGS "${WORK_DIR}/contents/${prefix}bin/bubble-trace" symbol_table REGEX "^\\.symtab$")
+if(symbol_table)
+    message(FATAL_ERROR "the packaged program is not stripped")
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
