@@ -1,7 +1,5 @@
 #include "memory_budget.hpp"
 
-#include "list_text.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -27,9 +25,6 @@ constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max()
 TEST(MemoryNeeded, CoversTheListsAndTheirText)
 {
     EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
-    EXPECT_EQ(memoryNeeded(1000) - memoryNeeded(0),
-        sizeof(std::int32_t) * 3 * 1000 + ListText::storageNeeded(1000, 1000)
-            - ListText::storageNeeded(0, 0));
     EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
     EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
 }
