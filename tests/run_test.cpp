@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -30,39 +32,63 @@ MemoryProbe exactly(std::uint64_t bytes)
 
 struct CountCase {
     const char* name;
-    const char* input;
+    std::string input;
     std::int32_t expected;
+    std::string unread; // what the read leaves in the stream
 };
 
 void PrintTo(const CountCase& count, std::ostream* out) { *out << count.name; }
 
 class ReadCount : public testing::TestWithParam<CountCase> { };
 
+std::string unreadIn(std::istream& in)
+{
+    return { std::istreambuf_iterator<char>(in.rdbuf()), std::istreambuf_iterator<char>() };
+}
+
 TEST_P(ReadCount, TakesTheFirstNumber)
 {
     std::istringstream in(GetParam().input);
     EXPECT_EQ(readCount(in), GetParam().expected);
+    EXPECT_EQ(unreadIn(in), GetParam().unread);
 }
+
+// The count is read as the standard library's own extraction of an int reads it, and leaves the
+// same behind, with every standard library.
+TEST_P(ReadCount, AgreesWithTheStandardExtraction)
+{
+    std::istringstream in(GetParam().input);
+    std::int32_t N = countWithoutInput;
+    in >> N;
+    EXPECT_EQ(N, GetParam().expected);
+    EXPECT_EQ(unreadIn(in), GetParam().unread);
+}
+
+const std::string longRunOfZeros(100000, '0');
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadCount,
-    testing::Values(CountCase { "Nothing", "", 16 }, CountCase { "OnlyBlanks", "  \n\t ", 16 },
-        CountCase { "Digits", "5", 5 }, CountCase { "LeadingBlanks", "  42\n", 42 },
-        CountCase { "PlusSign", "+8", 8 }, CountCase { "MinusSign", "-3", -3 },
-        CountCase { "Letters", "abc", 0 }, CountCase { "LoneSign", "-", 0 },
-        CountCase { "SignThenBlank", "- 4", 0 }, CountCase { "LetterFirst", "x12", 0 },
-        CountCase { "LettersAfter", "12abc", 12 },
-        CountCase { "TooLarge", "99999999999", std::numeric_limits<std::int32_t>::max() },
-        CountCase { "TooSmall", "-99999999999", std::numeric_limits<std::int32_t>::min() }),
+    testing::Values(CountCase { "Nothing", "", 16, "" },
+        CountCase { "OnlyBlanks", "  \n\t ", 16, "" },
+        CountCase { "EveryKindOfBlank", " \t\n\v\f\r9", 9, "" }, CountCase { "Digits", "5", 5, "" },
+        CountCase { "LeadingBlanks", "  42\n", 42, "\n" },
+        CountCase { "WhatFollows", "5 7\n", 5, " 7\n" }, CountCase { "PlusSign", "+8", 8, "" },
+        CountCase { "MinusSign", "-3", -3, "" }, CountCase { "MinusZero", "-0", 0, "" },
+        CountCase { "LeadingZeros", "007 ", 7, " " },
+        CountCase { "LongRunOfZeros", longRunOfZeros + "5\n", 5, "\n" },
+        CountCase { "Letters", "abc", 0, "abc" }, CountCase { "LoneSign", "-", 0, "" },
+        CountCase { "SignThenBlank", "- 4", 0, " 4" }, CountCase { "TwoSigns", "+-3", 0, "-3" },
+        CountCase { "LetterFirst", "x12", 0, "x12" },
+        CountCase { "LettersAfter", "12abc", 12, "abc" },
+        CountCase { "HexadecimalPrefix", "0x1F", 0, "x1F" },
+        CountCase { "DecimalPoint", "5.9", 5, ".9" },
+        CountCase { "Largest", "2147483647", std::numeric_limits<std::int32_t>::max(), "" },
+        CountCase { "JustTooLarge", "2147483648,", std::numeric_limits<std::int32_t>::max(), "," },
+        CountCase {
+            "TooLarge", "99999999999999999999999", std::numeric_limits<std::int32_t>::max(), "" },
+        CountCase { "Smallest", "-2147483648", std::numeric_limits<std::int32_t>::min(), "" },
+        CountCase { "JustTooSmall", "-2147483649", std::numeric_limits<std::int32_t>::min(), "" },
+        CountCase { "TooSmall", "-99999999999", std::numeric_limits<std::int32_t>::min(), "" }),
     [](const testing::TestParamInfo<CountCase>& param) { return std::string(param.param.name); });
-
-TEST(ReadCount, LeavesWhatFollowsUnread)
-{
-    std::istringstream in("5 7\n");
-    EXPECT_EQ(readCount(in), 5);
-    std::string rest;
-    std::getline(in, rest);
-    EXPECT_EQ(rest, " 7");
-}
 
 std::string table(std::int32_t N)
 {
