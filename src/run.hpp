@@ -34,6 +34,8 @@ Cases buildCases(std::int32_t N);
 // reported. The random case is drawn with srand(seed). Returns the exit status: 0, or 1 after
 // one line on `err` when the input cannot be read, when a run of N numbers needs more than
 // `memoryAvailable` says the process can get or its memory is refused, or when the output cannot
-// be written. Sets badbit in the exceptions mask of `out`.
+// be written; also, before the prompt, when there is not even the little memory that a run
+// keeps back to report a refused allocation. Sets badbit in the exceptions mask of `out`, and
+// replaces the new-handler while it runs.
 int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
     const MemoryProbe& memoryAvailable);

@@ -451,7 +451,7 @@ TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
     EXPECT_FALSE(outcome.killedForMemory);
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.err.rfind(GetParam().needs, 0), 0U) << outcome.err;
-    EXPECT_NE(outcome.err.find(" is available\n"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(" available\n"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - 2), "\n\n");
 }
