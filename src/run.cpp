@@ -39,10 +39,11 @@ std::int32_t readCount(std::istream& in)
         }
         // Every digit is read, however many: past the bounds the value only stops growing.
         constexpr std::int64_t beyondBounds = std::int64_t { 1 } << 32;
+        constexpr std::int64_t radix = 10;
         std::int64_t magnitude = 0;
         bool anyDigit = false;
         for (; next >= '0' && next <= '9'; next = input.snextc()) {
-            magnitude = std::min(magnitude * 10 + (next - '0'), beyondBounds);
+            magnitude = std::min(magnitude * radix + (next - '0'), beyondBounds);
             anyDigit = true;
         }
         constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
@@ -131,7 +132,9 @@ public:
     }
 
 private:
-    std::array<char, 256> text_ {};
+    // Room for the longest line the run can make, with a system's reason of fair length.
+    static constexpr std::size_t longestLine = 256;
+    std::array<char, longestLine> text_ {};
     std::size_t size_ = 0;
 };
 
@@ -166,10 +169,10 @@ const char* numbers(std::int32_t N) { return N == 1 ? " number" : " numbers"; }
 
 // The runtime allocates every exception it throws, std::bad_alloc too, and libstdc++ ends the
 // program when neither the heap nor the pool it tries to make at start-up has room for it. So a
-// run takes this much from the heap before its prompt, and hands it back the moment an
-// allocation fails, just before that allocation's std::bad_alloc is thrown and needs it. It is
-// larger than the blocks that glibc keeps for reuse by their own size alone, so that any small
-// request can have it.
+// run takes this much from the heap before its prompt, whatever the library, and hands it back
+// the moment an allocation fails, just before that allocation's std::bad_alloc is thrown and
+// needs it; the line that reports it needs none. It is larger than the blocks that glibc keeps
+// for reuse by their own size alone, so that any small request can have it.
 constexpr std::size_t reserveSize = 4096;
 void* reservedBlock = nullptr;
 
