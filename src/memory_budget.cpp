@@ -33,20 +33,29 @@ std::uint64_t numberIn(const std::string& path)
     return file >> number ? number : unknown;
 }
 
-// The number after `key` on its line, in a file of "key number [unit]" lines such as meminfo
-// or memory.stat; `unknown` where no line has it.
-std::uint64_t valueOf(const std::string& path, std::string_view key)
+// The numbers after `keys` on their lines, in a file of "key number [unit]" lines such as
+// meminfo or memory.stat, read once; `unknown` for a key that no line has.
+template <std::size_t count>
+std::array<std::uint64_t, count> valuesOf(
+    const std::string& path, const std::array<std::string_view, count>& keys)
 {
+    std::array<std::uint64_t, count> values {};
+    values.fill(unknown);
     std::ifstream file(path);
     for (std::string line; std::getline(file, line);) {
         std::istringstream fields(line);
         std::string name;
         std::uint64_t value = 0;
-        if (fields >> name >> value && name == key) {
-            return value;
+        if (!(fields >> name >> value)) {
+            continue;
+        }
+        const auto at
+            = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+        if (at < count && values.at(at) == unknown) {
+            values.at(at) = value;
         }
     }
-    return unknown;
+    return values;
 }
 
 // Where a control group's memory limit and use are kept: cgroup v2, or v1's memory controller.
@@ -87,8 +96,8 @@ std::uint64_t groupAvailable(const std::string& root, std::string group, const H
         const std::uint64_t used = numberIn(directory + std::string(hierarchy.usage));
         if (limit != unknown && used != unknown) {
             std::uint64_t cache = 0;
-            for (const std::string_view filePages : hierarchy.filePages) {
-                const std::uint64_t pages = valueOf(directory + "memory.stat", filePages);
+            for (const std::uint64_t pages :
+                valuesOf(directory + "memory.stat", hierarchy.filePages)) {
                 cache += pages == unknown ? 0 : pages;
             }
             const std::uint64_t held = used > cache ? used - cache : 0;
@@ -112,7 +121,8 @@ SystemMemory::SystemMemory(std::string procRoot, std::string cgroupRoot)
 
 std::uint64_t SystemMemory::available() const
 {
-    const std::uint64_t kibibytes = valueOf(procRoot_ + "/meminfo", "MemAvailable:");
+    const std::uint64_t kibibytes
+        = valuesOf<1>(procRoot_ + "/meminfo", { "MemAvailable:" }).front();
     constexpr std::uint64_t bytesPerKiB = 1024;
     std::uint64_t available = kibibytes == unknown ? unknown : kibibytes * bytesPerKiB;
 

@@ -10,10 +10,11 @@
 // The element count when the input gives none.
 inline constexpr std::int32_t countWithoutInput = 16;
 
-// Reads the element count from `in`: 16 when the input ends before anything but blanks,
-// 0 when what is there is not a number, the nearest bound when it does not fit. A read that
-// fails throws the exception the stream buffer threw. Afterwards the stream buffer is
-// synchronised, which gives back to a seekable file all that it read past the number.
+// Reads the element count from `in` as its extraction of an int would, in the classic locale,
+// but without holding the digits: 16 when the input ends before anything but blanks, 0 when
+// what is there is not a number, the nearest bound when it does not fit. A read that fails
+// throws the exception the stream buffer threw. Afterwards the stream buffer is synchronised,
+// which gives back to a seekable file all that it read past the number.
 std::int32_t readCount(std::istream& in);
 
 // The banner and the growth values for N that the sort totals are set against.
@@ -33,6 +34,8 @@ Cases buildCases(std::int32_t N);
 // reported. The random case is drawn with srand(seed). Returns the exit status: 0, or 1 after
 // one line on `err` when the input cannot be read, when a run of N numbers needs more than
 // `memoryAvailable` says the process can get or its memory is refused, or when the output cannot
-// be written. Sets badbit in the exceptions mask of `out`.
+// be written; also, before the prompt, when there is not even the little memory that a run
+// keeps back to report a refused allocation. Sets badbit in the exceptions mask of `out`, and
+// replaces the new-handler while it runs.
 int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
     const MemoryProbe& memoryAvailable);

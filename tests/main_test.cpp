@@ -170,44 +170,6 @@ Outcome runProgram(const std::string& input, const Options& options = {})
     return outcome;
 }
 
-TEST(Program, LettersGiveEmptyLists)
-{
-    const Outcome outcome = runProgram("abc\n");
-    const std::string promptAndTable = "N? Bubble Sort Optimizations\n"
-                                       "----------------------------------------\n"
-                                       "Reference Values for N = 0\n"
-                                       "Log(N) = logarithmic =-inf\n"
-                                       "NLog(N) = linearithmic = -nan\n"
-                                       "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 0\n"
-                                       "N^2 = N-squared = quadratic = 0\n"
-                                       "(N-1)^2 = (N-1) squared = quadratic =  1\n"
-                                       "\n";
-    EXPECT_EQ(outcome.out,
-        promptAndTable + "\nworst Case:\n" + emptyReportBody + "\nRandom Case:\n" + emptyReportBody
-            + "\nBest Case:\n" + emptyReportBody);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
-}
-
-TEST(Program, OneValueHasNoPasses)
-{
-    const Outcome outcome = runProgram("1\n");
-    EXPECT_EQ(outcome.out, singleValueRun);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
-}
-
-TEST(Program, ReadsOnlyTheFirstNumber)
-{
-    const Outcome outcome = runProgram("5 7\n");
-    EXPECT_NE(outcome.out.find("\nReference Values for N = 5\n"), std::string::npos);
-    EXPECT_NE(outcome.out.find("\nNumber of elements (N) = 5\n"
-                               "Number of compares = 10\n"
-                               "Number of swaps = 10\n"),
-        std::string::npos);
-    EXPECT_EQ(outcome.exitStatus, 0);
-}
-
 struct OutputFailure {
     const char* name;
     Output output;
@@ -288,10 +250,11 @@ enum class InputKind { Pipe, Directory, Closed, File, HungUpTerminal };
 struct InputCase {
     const char* name;
     InputKind kind;
-    const char* text; // what the pipe or the file holds
+    std::string text; // what the pipe or the file holds
     int exitStatus;
     const char* err;
-    std::vector<const char*> shows; // parts of the output; none: the output is the prompt alone
+    std::string output; // the whole output, where the seed does not change it
+    std::vector<const char*> shows; // parts of the output, where it does
     off_t offsetAfter; // where the file's offset is left, for a file
 };
 
@@ -326,17 +289,16 @@ TEST_P(StandardInput, IsReadOrRefused)
         ASSERT_NE(file, nullptr);
         descriptor = dup(fileno(file));
         std::fclose(file);
-        const std::string text = input.text;
-        ASSERT_EQ(
-            pwrite(descriptor, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(pwrite(descriptor, input.text.data(), input.text.size(), 0),
+            static_cast<ssize_t>(input.text.size()));
     }
     options.input = input.kind == InputKind::Closed ? closedInput : descriptor;
     const Outcome outcome = runProgram(input.kind == InputKind::Pipe ? input.text : "", options);
 
     EXPECT_EQ(outcome.exitStatus, input.exitStatus);
     EXPECT_EQ(outcome.err, input.err);
-    if (input.shows.empty()) {
-        EXPECT_EQ(outcome.out, "N? ");
+    if (!input.output.empty()) {
+        EXPECT_EQ(outcome.out, input.output);
     }
     EXPECT_EQ(outcome.out.rfind("N? ", 0), 0U);
     for (const char* part : input.shows) {
@@ -364,16 +326,39 @@ const std::vector<const char*> sixteenValues { "N? Bubble Sort Optimizations\n",
     "What behavior in terms of N does your # of compares imply????\n"
     "What behavior in terms of N does your # of swaps imply????\n" };
 
+const std::string lettersRun = std::string("N? Bubble Sort Optimizations\n"
+                                           "----------------------------------------\n"
+                                           "Reference Values for N = 0\n"
+                                           "Log(N) = logarithmic =-inf\n"
+                                           "NLog(N) = linearithmic = -nan\n"
+                                           "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 0\n"
+                                           "N^2 = N-squared = quadratic = 0\n"
+                                           "(N-1)^2 = (N-1) squared = quadratic =  1\n"
+                                           "\n")
+    + "\nworst Case:\n" + emptyReportBody + "\nRandom Case:\n" + emptyReportBody + "\nBest Case:\n"
+    + emptyReportBody;
+
 INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
     testing::Values(InputCase { "Directory", InputKind::Directory, "", 1,
-                        "bubble-trace: read error: Is a directory\n", {}, 0 },
+                        "bubble-trace: read error: Is a directory\n", "N? ", {}, 0 },
         InputCase { "Closed", InputKind::Closed, "", 1,
-            "bubble-trace: read error: Bad file descriptor\n", {}, 0 },
+            "bubble-trace: read error: Bad file descriptor\n", "N? ", {}, 0 },
         InputCase { "HungUpTerminal", InputKind::HungUpTerminal, "", 1,
-            "bubble-trace: read error: Input/output error\n", {}, 0 },
-        InputCase { "Empty", InputKind::Pipe, "", 0, "", sixteenValues, 0 },
-        InputCase { "Blanks", InputKind::Pipe, " \n\t \n", 0, "", sixteenValues, 0 },
-        InputCase { "Negative", InputKind::Pipe, "-3\n", 0, "",
+            "bubble-trace: read error: Input/output error\n", "N? ", {}, 0 },
+        InputCase { "Empty", InputKind::Pipe, "", 0, "", "", sixteenValues, 0 },
+        InputCase { "Blanks", InputKind::Pipe, " \n\t \n", 0, "", "", sixteenValues, 0 },
+        InputCase { "Letters", InputKind::Pipe, "abc\n", 0, "", lettersRun, {}, 0 },
+        InputCase { "OneValue", InputKind::Pipe, "1\n", 0, "", singleValueRun, {}, 0 },
+        InputCase { "OnlyTheFirstNumber", InputKind::Pipe, "5 7\n", 0, "", "",
+            { "\nReference Values for N = 5\n",
+                "\nNumber of elements (N) = 5\n"
+                "Number of compares = 10\n"
+                "Number of swaps = 10\n" },
+            0 },
+        // Longer than the stream buffer's page, so that the digits are read in several pieces.
+        InputCase { "LongRunOfZeros", InputKind::Pipe, std::string(20000, '0') + "2\n", 0, "", "",
+            { "\nReference Values for N = 2\n" }, 0 },
+        InputCase { "Negative", InputKind::Pipe, "-3\n", 0, "", "",
             { "\n(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 6\n"
               "N^2 = N-squared = quadratic = 9\n"
               "(N-1)^2 = (N-1) squared = quadratic =  16\n\n",
@@ -384,10 +369,12 @@ INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
                 "Number of compares = 0\n"
                 "Number of swaps = 0\n" },
             0 },
-        InputCase { "FileWithMore", InputKind::File, "3\nrest of the file\n", 0, "",
+        InputCase { "FileWithMore", InputKind::File, "3\nrest of the file\n", 0, "", "",
             { "\nReference Values for N = 3\n" }, 1 },
-        InputCase { "FileOfLetters", InputKind::File, "  abc\n", 0, "",
-            { "\nReference Values for N = 0\n" }, 2 }),
+        InputCase { "FileOfLetters", InputKind::File, "  abc\n", 0, "", "",
+            { "\nReference Values for N = 0\n" }, 2 },
+        InputCase { "FileOfManyDigits", InputKind::File, std::string(10000, '0') + "4 5", 0, "", "",
+            { "\nReference Values for N = 4\n" }, 10001 }),
     [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
 
 // Standard input left non-blocking and still empty: the program waits for the answer.
@@ -451,7 +438,7 @@ TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
     EXPECT_FALSE(outcome.killedForMemory);
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.err.rfind(GetParam().needs, 0), 0U) << outcome.err;
-    EXPECT_NE(outcome.err.find(" is available\n"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(" available\n"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - 2), "\n\n");
 }

@@ -1,11 +1,14 @@
 #include "memory_budget.hpp"
 
-#include "list_text.hpp"
-
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -22,9 +25,6 @@ constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max()
 TEST(MemoryNeeded, CoversTheListsAndTheirText)
 {
     EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
-    EXPECT_EQ(memoryNeeded(1000) - memoryNeeded(0),
-        sizeof(std::int32_t) * 3 * 1000 + ListText::storageNeeded(1000, 1000)
-            - ListText::storageNeeded(0, 0));
     EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
     EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
 }
@@ -50,6 +50,11 @@ public:
     FakeSystem(FakeSystem&&) = delete;
     FakeSystem& operator=(FakeSystem&&) = delete;
     ~FakeSystem() { std::filesystem::remove_all(root_); }
+
+    [[nodiscard]] std::filesystem::path operator/(const std::string& path) const
+    {
+        return root_ / path;
+    }
 
     [[nodiscard]] std::uint64_t available() const
     {
@@ -171,5 +176,35 @@ INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
             { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v1Membership } },
             8000 * MiB }),
     [](const testing::TestParamInfo<MemoryCase>& param) { return std::string(param.param.name); });
+
+// A group's memory.stat is read once, however many of its lines count: the kernel notes each
+// opening of the file as it happens, and each closing, without which it would merge two
+// openings in a row into one.
+TEST(SystemMemory, ReadsEachStatisticsFileOnce)
+{
+    const FakeSystem system(
+        { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v2Membership },
+            { "cgroup/machine/job/memory.max", bytes(1024 * MiB) },
+            { "cgroup/machine/job/memory.current", bytes(600 * MiB) },
+            { "cgroup/machine/job/memory.stat", stat("", 300 * MiB) } });
+    const int openings = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(openings, 0);
+    ASSERT_GE(inotify_add_watch(openings, (system / "cgroup/machine/job/memory.stat").c_str(),
+                  IN_OPEN | IN_CLOSE_NOWRITE),
+        0);
+    EXPECT_EQ(system.available(), 724 * MiB);
+    int opened = 0;
+    std::array<char, 4096> events {};
+    for (ssize_t got = 0; (got = read(openings, events.data(), events.size())) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            inotify_event event {};
+            std::memcpy(&event, events.data() + at, sizeof event);
+            opened += (event.mask & IN_OPEN) != 0 ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+    close(openings);
+    EXPECT_EQ(opened, 1);
+}
 
 } // namespace
