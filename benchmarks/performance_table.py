@@ -5,6 +5,7 @@ fastest bare loop at its N. The benchmarks' own report goes to standard error as
 
 import json
 import os
+import statistics
 import subprocess
 import sys
 from pathlib import Path
@@ -12,7 +13,7 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parent.parent
 PRESETS = ("bench", "bench-clang")
 SIZES = (3000, 10000)
-REPETITIONS = 5
+ROUNDS = 5
 ROWS = (("BareLoop", "bare loop"), ("TracedRun", "traced run"),
         ("StreamInsertion", "`operator<<` report"))
 FILTER = "TracedRun/(3000|10000)/|BareLoop/(3000|10000)/|StreamInsertion/"
@@ -30,23 +31,43 @@ def run(command, **options):
 PROCESSOR = max(os.sched_getaffinity(0))
 
 
-def measure(preset):
-    """Builds the preset and returns its compiler and the median milliseconds by row and N."""
+def build(preset):
     run(["cmake", "--preset", preset], cwd=SOURCE)
     run(["cmake", "--build", "--preset", preset], cwd=SOURCE)
+
+
+def measure_once(preset):
+    """Runs the preset's benchmark once and returns its context and milliseconds by row and N."""
     report = SOURCE / "build" / preset / "benchmarks" / "performance.json"
     run([str(SOURCE / "build" / preset / "benchmarks" / "bubble_trace_bench"),
-         f"--benchmark_filter={FILTER}", f"--benchmark_repetitions={REPETITIONS}",
-         "--benchmark_report_aggregates_only=true", f"--benchmark_out={report}",
+         f"--benchmark_filter={FILTER}", f"--benchmark_out={report}",
          "--benchmark_out_format=json"],
         preexec_fn=lambda: os.sched_setaffinity(0, {PROCESSOR}))
     data = json.loads(report.read_text())
-    medians = {}
+    times = {}
     for entry in data["benchmarks"]:
-        if entry.get("aggregate_name") == "median":
-            name, size = entry["run_name"].split("/")[:2]
-            medians[name, int(size)] = entry["real_time"] * MILLISECONDS[entry["time_unit"]]
-    return data["context"], medians
+        if entry.get("run_type") != "iteration":
+            continue
+        name, size = entry["run_name"].split("/")[:2]
+        times[name, int(size)] = entry["real_time"] * MILLISECONDS[entry["time_unit"]]
+    return data["context"], times
+
+
+def measure():
+    """The two builds' medians by row and N, over rounds that run them in turn, so that a slow
+    stretch of a shared machine falls on both rather than on one."""
+    for preset in PRESETS:
+        build(preset)
+    contexts = {}
+    samples = {preset: {} for preset in PRESETS}
+    for _ in range(ROUNDS):
+        for preset in PRESETS:
+            contexts[preset], times = measure_once(preset)
+            for key, milliseconds in times.items():
+                samples[preset].setdefault(key, []).append(milliseconds)
+    return [(contexts[preset], {key: statistics.median(values)
+                                for key, values in samples[preset].items()})
+            for preset in PRESETS]
 
 
 def figure(value):
@@ -65,7 +86,7 @@ def processor_model():
 
 
 def main():
-    results = [measure(preset) for preset in PRESETS]
+    results = measure()
     fastest = {size: min(medians[("BareLoop", size)] for _, medians in results)
                for size in SIZES}
     header = ["program"]
@@ -96,7 +117,7 @@ def main():
     for cells in table:
         print(line(cells))
     context = results[0][0]
-    print(f"\nMedians of {REPETITIONS} repetitions on {processor_model()} "
+    print(f"\nMedians of {ROUNDS} rounds, the two builds in turn, on {processor_model()} "
           f"({context['num_cpus']} processors, {context['mhz_per_cpu']} MHz), pinned to "
           f"processor {PROCESSOR}; ratios to the fastest bare loop at each N.")
 
