@@ -329,6 +329,13 @@ INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
         return std::string(param.param.name);
     });
 
+// A test's name for the input it reads: "N50", "NMinus3", "Letters".
+std::string caseName(const std::string& input)
+{
+    return input == "abc" ? std::string("Letters")
+                          : "N" + (input[0] == '-' ? "Minus" + input.substr(1) : input);
+}
+
 struct Refusal {
     const char* input;
     std::int32_t N;
@@ -368,11 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Run, RunThatDoesNotFit,
             "bubble-trace: a run of 0 numbers needs 33 KiB; 1 KiB is available\n" },
         Refusal { "1000000000", 1000000000, 5 * GiB,
             "bubble-trace: a run of 1000000000 numbers needs 32 GiB; 5 GiB are available\n" }),
-    [](const testing::TestParamInfo<Refusal>& param) {
-        const std::string input = param.param.input;
-        return input == "abc" ? std::string("Letters")
-                              : "N" + (input[0] == '-' ? "Minus" + input.substr(1) : input);
-    });
+    [](const testing::TestParamInfo<Refusal>& param) { return caseName(param.param.input); });
 
 TEST(Run, RunsWhenItJustFits)
 {
@@ -518,11 +521,7 @@ INSTANTIATE_TEST_SUITE_P(Run, MemoryRunsOut,
         Exhaustion { "1", "bubble-trace: not enough memory for lists of 1 number\n" },
         Exhaustion { "-3", "bubble-trace: not enough memory for a run of -3 numbers\n" },
         Exhaustion { "abc", "bubble-trace: not enough memory for a run of 0 numbers\n" }),
-    [](const testing::TestParamInfo<Exhaustion>& param) {
-        const std::string input = param.param.input;
-        return input == "abc" ? std::string("Letters")
-                              : "N" + (input[0] == '-' ? "Minus" + input.substr(1) : input);
-    });
+    [](const testing::TestParamInfo<Exhaustion>& param) { return caseName(param.param.input); });
 
 // However long the run of digits, reading it holds none of them in memory.
 TEST(ReadCount, HoldsNoDigits)
