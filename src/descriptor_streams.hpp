@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_output.hpp"
+
 #include <array>
 #include <cstddef>
 #include <streambuf>
@@ -40,7 +42,7 @@ private:
 // too long for it goes out straight from the caller's memory, together with what was waiting.
 // A write the system takes only in part is continued; one that fails drops what was waiting and
 // throws.
-class DescriptorOutput : public std::streambuf {
+class DescriptorOutput final : public LineBuffer {
 public:
     explicit DescriptorOutput(int descriptor);
     DescriptorOutput(const DescriptorOutput&) = delete;
@@ -49,9 +51,8 @@ public:
     DescriptorOutput& operator=(DescriptorOutput&&) = delete;
     ~DescriptorOutput() override;
 
-    // Writes what is waiting, then `front` and `back`, in one system call unless the system
-    // takes only part of it.
-    void writeLine(std::string_view front, std::string_view back);
+    // In one system call unless the system takes only part of it.
+    void writeLine(std::string_view front, std::string_view back) override;
 
 protected:
     int sync() override;

@@ -20,7 +20,8 @@ constexpr std::size_t digits64 = std::numeric_limits<std::int64_t>::digits10 + 2
 constexpr std::size_t chunk = 16;
 // A vector type rather than an array, so that both compilers keep a chunk in a register.
 using Chunk = char __attribute__((vector_size(chunk)));
-// The front may drift right by the list's length divided by this before it is moved back.
+// The front may drift right by the list's text, in bytes, divided by this before it is moved
+// back.
 constexpr std::size_t driftDivisor = 8;
 constexpr std::size_t headRoom = passHead.size() + digits32 + passMiddle.size();
 constexpr std::size_t tailRoom = comparesLabel.size() + digits64 + swapsLabel.size() + digits64 + 1;
@@ -53,7 +54,7 @@ std::string_view between(const char* first, const char* end)
 
 } // namespace
 
-ListText::Text::Text(const std::int32_t* values, std::int32_t count)
+ListText::IndexedText::IndexedText(const std::int32_t* values, std::int32_t count)
     : textStarts_(static_cast<std::size_t>(std::max(count, 0)) + 1)
     , unsorted_(std::max(count, 0))
 {
@@ -74,22 +75,23 @@ ListText::Text::Text(const std::int32_t* values, std::int32_t count)
     textStart(unsorted_) = at;
 }
 
-std::uint64_t ListText::Text::storageHeld() const
+std::uint64_t ListText::IndexedText::storageHeld() const
 {
-    return sizeof(Text) + chars_.capacity() + textStarts_.capacity() * sizeof(char*);
+    return sizeof(IndexedText) + chars_.capacity() + textStarts_.capacity() * sizeof(char*);
 }
 
-std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t largest)
+std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t widest)
 {
     const std::uint64_t values = static_cast<std::uint64_t>(std::max(count, 0));
-    return sizeof(Text) + textBytes(values * textWidth(largest)) + (values + 1) * sizeof(char*);
+    return sizeof(IndexedText) + textBytes(values * textWidth(widest))
+        + (values + 1) * sizeof(char*);
 }
 
 // A pending run carried the value at position `first` past the `passed` values after it and
 // moved each of those one place left: their text moves left by the carried value's width, and
 // the carried text goes after them. The bytes that the moved text's last chunk and the carried
 // chunk reach past their places are saved first and put back last.
-void ListText::Text::moveRun(std::int64_t first, std::int64_t passed) noexcept
+void ListText::IndexedText::moveRun(std::int64_t first, std::int64_t passed) noexcept
 {
     char** const starts = &textStart(first);
     char* const runText = starts[0];
@@ -114,7 +116,7 @@ void ListText::Text::moveRun(std::int64_t first, std::int64_t passed) noexcept
     }
 }
 
-void ListText::Text::finishRun(std::int64_t first, std::int64_t passed)
+void ListText::IndexedText::finishRun(std::int64_t first, std::int64_t passed)
 {
     if (passed > 0) {
         moveRun(first, passed);
@@ -123,7 +125,7 @@ void ListText::Text::finishRun(std::int64_t first, std::int64_t passed)
 
 // The text of width `width` at `at` joins the front of the sorted end. Its last chunk is copied
 // whole: what it brings along before the value lands in the free room.
-void ListText::Text::joinSortedEnd(const char* at, std::size_t width)
+void ListText::IndexedText::joinSortedEnd(const char* at, std::size_t width)
 {
     std::memcpy(sortedStart_ - chunk, at + width - chunk, chunk);
     sortedStart_ -= width;
@@ -132,7 +134,7 @@ void ListText::Text::joinSortedEnd(const char* at, std::size_t width)
 // The pass has put its largest value last among the unsorted ones, and it leaves the front.
 // When the pass's last run carried it there, that value's text is still where the run began,
 // and the gap it leaves is closed from the side that holds fewer values.
-void ListText::Text::settleLast(std::int64_t first, std::int64_t passed)
+void ListText::IndexedText::settleLast(std::int64_t first, std::int64_t passed)
 {
     const std::int64_t last = unsorted_ - 1;
     unsorted_--;
@@ -163,7 +165,7 @@ void ListText::Text::settleLast(std::int64_t first, std::int64_t passed)
     }
 }
 
-void ListText::Text::moveFrontBack()
+void ListText::IndexedText::moveFrontBack()
 {
     char* const frontStart = &chars_[headRoom];
     const auto shift = static_cast<std::size_t>(textStart(0) - frontStart);
@@ -174,17 +176,17 @@ void ListText::Text::moveFrontBack()
     }
 }
 
-char* ListText::Text::sortedEnd() { return &chars_[chars_.size() - tailRoom]; }
+char* ListText::IndexedText::sortedEnd() { return &chars_[chars_.size() - tailRoom]; }
 
-LinePieces ListText::Text::listLine(std::int64_t first, std::int64_t passed)
+LinePieces ListText::IndexedText::listLine(std::int64_t first, std::int64_t passed)
 {
     finishRun(first, passed);
     *sortedEnd() = '\n';
     return { between(textStart(0), textStart(unsorted_)), between(sortedStart_, sortedEnd() + 1) };
 }
 
-LinePieces ListText::Text::passLine(std::int64_t first, std::int64_t passed, std::int32_t pass,
-    std::int64_t compares, std::int64_t swaps)
+LinePieces ListText::IndexedText::passLine(std::int64_t first, std::int64_t passed,
+    std::int32_t pass, std::int64_t compares, std::int64_t swaps)
 {
     if (unsorted_ > 0) {
         settleLast(first, passed);

@@ -9,7 +9,8 @@
 
 // The text of a list, "v0, v1, ..., ", kept in step with the list while bubble sort exchanges
 // neighbours, so that a line costs a few moves of text rather than the formatting of every
-// value again. Each value is formatted once, when the text is made.
+// value again. The values are formatted only when the text is made: once to measure it, once to
+// write it.
 //
 // The text is kept in two parts, which are a line's two pieces: the unsorted front and the
 // sorted end. The sorted end ends at a fixed place and grows leftwards by the value that each
@@ -18,29 +19,31 @@
 //
 // A pass whose last run carried a value to the front's end closes the gap that value left from
 // whichever side holds fewer values. Closed from the left, the front begins one value later; once
-// it has drifted an eighth of the list's length to the right, it is moved back to where it began.
+// it has drifted an eighth of the list's text, in bytes, to the right, it is moved back to where
+// it began.
 //
 // A pending run is a run of exchanges at j, j + 1, ..., which carries one value rightwards and
-// is not yet in the text. It is held in this object, whose member functions are all inline and
-// which no call is given the address of, so that both compilers keep the run in registers
-// through bubble sort's inner loop. It reaches the text, in one move, when it ends.
+// is not yet in the text. It is held in this object, whose member functions that the sort calls
+// are all inline and which no call is given the address of, so that both compilers keep the run
+// in registers through bubble sort's inner loop. It reaches the text, in one move, when it ends.
 class ListText {
 public:
     // Formats the `count` values; a count of 0 or less gives the empty list.
     ListText(const std::int32_t* values, std::int32_t count)
-        : text_(std::make_unique<Text>(values, count))
+        : text_(std::make_unique<IndexedText>(values, count))
     {
     }
 
     ListText(const ListText&) = delete;
     ListText& operator=(const ListText&) = delete;
-    ListText(ListText&&) = default;
-    ListText& operator=(ListText&&) = default;
+    ListText(ListText&&) = delete;
+    ListText& operator=(ListText&&) = delete;
     // Inline too: unwinding calls it.
     [[gnu::always_inline]] ~ListText() = default;
 
-    // The bytes a ListText of `count` values from 1 to `largest` holds, at most.
-    static std::uint64_t storageNeeded(std::int32_t count, std::int32_t largest);
+    // The bytes a ListText of `count` values holds at most, when no value's text is wider than
+    // that of `widest`.
+    static std::uint64_t storageNeeded(std::int32_t count, std::int32_t widest);
     // The bytes this one holds.
     [[nodiscard]] std::uint64_t storageHeld() const { return text_->storageHeld(); }
 
@@ -82,9 +85,9 @@ private:
     // The list's text in its two parts, and where each unsorted value's text begins. A pending
     // run is given to it as its first position and the number of values it carried its value
     // past.
-    class Text {
+    class IndexedText {
     public:
-        Text(const std::int32_t* values, std::int32_t count);
+        IndexedText(const std::int32_t* values, std::int32_t count);
         [[nodiscard]] std::uint64_t storageHeld() const;
         void moveRun(std::int64_t first, std::int64_t passed) noexcept;
         LinePieces listLine(std::int64_t first, std::int64_t passed);
@@ -117,7 +120,7 @@ private:
         char* frontStartLimit_ = nullptr;
     };
 
-    std::unique_ptr<Text> text_;
+    std::unique_ptr<IndexedText> text_;
     // Exchanges runStart_, runStart_ + 1, ..., runEnd_ - 1 are pending.
     std::int64_t runStart_ = 0;
     std::int64_t runEnd_ = 0;

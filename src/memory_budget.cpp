@@ -1,7 +1,5 @@
 #include "memory_budget.hpp"
 
-#include "list_text.hpp"
-
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -10,16 +8,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-std::uint64_t memoryNeeded(std::int32_t N)
-{
-    const std::uint64_t lists
-        = 3 * static_cast<std::uint64_t>(std::max(N, 0)) * sizeof(std::int32_t);
-    // What else the run allocates while its lists live: small, and the same for every N. The
-    // program's code and the runtime's own pools are there before any run and are not counted.
-    constexpr std::uint64_t fixed = 32 << 10;
-    return lists + ListText::storageNeeded(N, N) + fixed;
-}
 
 namespace {
 

@@ -4,10 +4,6 @@
 #include <functional>
 #include <string>
 
-// The bytes a run of N numbers takes at most: the three lists, one list's text at a time, and
-// the run's small allocations.
-std::uint64_t memoryNeeded(std::int32_t N);
-
 // What a run asks, once it knows N, for the bytes the process can still get.
 using MemoryProbe = std::function<std::uint64_t()>;
 

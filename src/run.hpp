@@ -7,18 +7,12 @@
 #include <ostream>
 #include <vector>
 
-// The element count when the input gives none.
-inline constexpr std::int32_t countWithoutInput = 16;
-
-// Reads the element count from `in` as its extraction of an int would, in the classic locale,
-// but without holding the digits: 16 when the input ends before anything but blanks, 0 when
-// what is there is not a number, the nearest bound when it does not fit. A read that fails
-// throws the exception the stream buffer threw. Afterwards the stream buffer is synchronised,
-// which gives back to a seekable file all that it read past the number.
-std::int32_t readCount(std::istream& in);
-
 // The banner and the growth values for N that the sort totals are set against.
 void writeReferenceTable(std::ostream& out, std::int32_t N);
+
+// The bytes a run of N numbers takes at most: the three lists, one list's text at a time, and
+// the run's small allocations.
+std::uint64_t memoryNeeded(std::int32_t N);
 
 // The three lists a run sorts, each of N values (none for N <= 0).
 struct Cases {

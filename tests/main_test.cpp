@@ -1,6 +1,6 @@
 // Runs the built program as a shell would, with its standard streams wired to pipes or files.
-#include "memory_budget.hpp"
 #include "report_fixtures.hpp"
+#include "run.hpp"
 
 #include <gtest/gtest.h>
 

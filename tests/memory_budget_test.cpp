@@ -21,14 +21,6 @@ namespace {
 constexpr std::uint64_t MiB = std::uint64_t { 1 } << 20;
 constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max();
 
-// The memory a run needs covers its three lists and the text of the widest numbers it can hold.
-TEST(MemoryNeeded, CoversTheListsAndTheirText)
-{
-    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
-    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
-    EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
-}
-
 // A proc and a control-group file system in miniature, made in a fresh directory and removed
 // when done.
 class FakeSystem {

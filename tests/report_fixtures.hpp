@@ -45,3 +45,10 @@ inline const std::string singleValueRun = [] {
            "\nworst Case:\n"
         + report + "\nRandom Case:\n" + report + "\nBest Case:\n" + report;
 }();
+
+// A test's name for the input it reads: "N50", "NMinus3", "Letters".
+inline std::string caseName(const std::string& input)
+{
+    return input == "abc" ? std::string("Letters")
+                          : "N" + (input[0] == '-' ? "Minus" + input.substr(1) : input);
+}

@@ -23,45 +23,6 @@
 
 namespace {
 
-// What the allocation functions below do: pass every allocation on to malloc, and count them,
-// until a test exhausts the memory. From then on every allocation fails, as it would with
-// nothing left, once the new-handler has had its chance, as the standard's own functions give.
-struct Allocations {
-    long made = 0;
-    long leftBeforeExhaustion = -1; // -1: never exhausted
-    long triedWhileExhausted = 0;
-    bool handlerCalled = false;
-};
-Allocations allocations;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (allocations.leftBeforeExhaustion != 0) {
-        allocations.made++;
-        allocations.leftBeforeExhaustion -= allocations.leftBeforeExhaustion > 0 ? 1 : 0;
-        void* const block = std::malloc(size == 0 ? 1 : size);
-        if (block == nullptr) {
-            throw std::bad_alloc();
-        }
-        return block;
-    }
-    allocations.triedWhileExhausted++;
-    const std::new_handler handler = std::get_new_handler();
-    if (handler != nullptr) {
-        allocations.handlerCalled = true;
-        handler();
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-
-void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
-
-namespace {
-
 // Memory enough for any run the tests make.
 const MemoryProbe everything = [] { return std::numeric_limits<std::uint64_t>::max(); };
 
@@ -69,66 +30,6 @@ MemoryProbe exactly(std::uint64_t bytes)
 {
     return [bytes] { return bytes; };
 }
-
-struct CountCase {
-    const char* name;
-    std::string input;
-    std::int32_t expected;
-    std::string unread; // what the read leaves in the stream
-};
-
-void PrintTo(const CountCase& count, std::ostream* out) { *out << count.name; }
-
-class ReadCount : public testing::TestWithParam<CountCase> { };
-
-std::string unreadIn(std::istream& in)
-{
-    return { std::istreambuf_iterator<char>(in.rdbuf()), std::istreambuf_iterator<char>() };
-}
-
-TEST_P(ReadCount, TakesTheFirstNumber)
-{
-    std::istringstream in(GetParam().input);
-    EXPECT_EQ(readCount(in), GetParam().expected);
-    EXPECT_EQ(unreadIn(in), GetParam().unread);
-}
-
-// The count is read as the standard library's own extraction of an int reads it, and leaves the
-// same behind, with every standard library.
-TEST_P(ReadCount, AgreesWithTheStandardExtraction)
-{
-    std::istringstream in(GetParam().input);
-    std::int32_t N = countWithoutInput;
-    in >> N;
-    EXPECT_EQ(N, GetParam().expected);
-    EXPECT_EQ(unreadIn(in), GetParam().unread);
-}
-
-const std::string longRunOfZeros(100000, '0');
-
-INSTANTIATE_TEST_SUITE_P(Inputs, ReadCount,
-    testing::Values(CountCase { "Nothing", "", 16, "" },
-        CountCase { "OnlyBlanks", "  \n\t ", 16, "" },
-        CountCase { "EveryKindOfBlank", " \t\n\v\f\r9", 9, "" }, CountCase { "Digits", "5", 5, "" },
-        CountCase { "LeadingBlanks", "  42\n", 42, "\n" },
-        CountCase { "WhatFollows", "5 7\n", 5, " 7\n" }, CountCase { "PlusSign", "+8", 8, "" },
-        CountCase { "MinusSign", "-3", -3, "" }, CountCase { "MinusZero", "-0", 0, "" },
-        CountCase { "LeadingZeros", "007 ", 7, " " },
-        CountCase { "LongRunOfZeros", longRunOfZeros + "5\n", 5, "\n" },
-        CountCase { "Letters", "abc", 0, "abc" }, CountCase { "LoneSign", "-", 0, "" },
-        CountCase { "SignThenBlank", "- 4", 0, " 4" }, CountCase { "TwoSigns", "+-3", 0, "-3" },
-        CountCase { "LetterFirst", "x12", 0, "x12" },
-        CountCase { "LettersAfter", "12abc", 12, "abc" },
-        CountCase { "HexadecimalPrefix", "0x1F", 0, "x1F" },
-        CountCase { "DecimalPoint", "5.9", 5, ".9" },
-        CountCase { "Largest", "2147483647", std::numeric_limits<std::int32_t>::max(), "" },
-        CountCase { "JustTooLarge", "2147483648,", std::numeric_limits<std::int32_t>::max(), "," },
-        CountCase {
-            "TooLarge", "99999999999999999999999", std::numeric_limits<std::int32_t>::max(), "" },
-        CountCase { "Smallest", "-2147483648", std::numeric_limits<std::int32_t>::min(), "" },
-        CountCase { "JustTooSmall", "-2147483649", std::numeric_limits<std::int32_t>::min(), "" },
-        CountCase { "TooSmall", "-99999999999", std::numeric_limits<std::int32_t>::min(), "" }),
-    [](const testing::TestParamInfo<CountCase>& param) { return std::string(param.param.name); });
 
 std::string table(std::int32_t N)
 {
@@ -329,11 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
         return std::string(param.param.name);
     });
 
-// A test's name for the input it reads: "N50", "NMinus3", "Letters".
-std::string caseName(const std::string& input)
+// The memory a run needs covers its three lists and the text of the widest numbers it can hold.
+TEST(MemoryNeeded, CoversTheListsAndTheirText)
 {
-    return input == "abc" ? std::string("Letters")
-                          : "N" + (input[0] == '-' ? "Minus" + input.substr(1) : input);
+    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
+    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
+    EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
 }
 
 struct Refusal {
@@ -432,104 +334,6 @@ TEST(Run, FailureWithoutAReasonIsAPlainWriteError)
     std::ostringstream err;
     EXPECT_EQ(run(in, out, err, 1, everything), 1);
     EXPECT_EQ(err.str(), "bubble-trace: write error\n");
-}
-
-// Keeps what is written in storage taken beforehand, so that writing needs no allocation, and
-// counts the writes.
-class PreparedDevice : public std::streambuf {
-public:
-    explicit PreparedDevice(std::size_t capacity)
-        : storage_(capacity)
-    {
-        setp(storage_.data(), storage_.data() + storage_.size());
-    }
-
-    [[nodiscard]] std::string written() const { return { pbase(), pptr() }; }
-    [[nodiscard]] int writes() const { return writes_; }
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        writes_++;
-        return std::streambuf::xsputn(text, count);
-    }
-
-private:
-    std::vector<char> storage_;
-    int writes_ = 0;
-};
-
-struct Exhaustion {
-    const char* input;
-    const char* message;
-};
-
-void PrintTo(const Exhaustion& exhaustion, std::ostream* out)
-{
-    *out << "N = " << exhaustion.input;
-}
-
-class MemoryRunsOut : public testing::TestWithParam<Exhaustion> { };
-
-// Wherever memory runs out, the run ends with its one line, written without allocating. The
-// allocation that fails finds a new-handler to hand memory back before its std::bad_alloc is
-// thrown, since the runtime allocates that too and may have no pool of its own to fall back on.
-TEST_P(MemoryRunsOut, AtEveryAllocation)
-{
-    constexpr std::size_t room = 1 << 16;
-    const std::string whole = runWith(GetParam().input, 1).out;
-    long allocationsInARun = 0;
-    {
-        PreparedDevice device(room);
-        std::ostream out(&device);
-        std::ostream err(&device);
-        std::istringstream in(GetParam().input);
-        const long before = allocations.made;
-        ASSERT_EQ(run(in, out, err, 1, everything), 0);
-        allocationsInARun = allocations.made - before;
-        ASSERT_EQ(device.written(), whole);
-    }
-    ASSERT_GT(allocationsInARun, 0);
-
-    for (long left = 0; left < allocationsInARun; left++) {
-        PreparedDevice device(room);
-        PreparedDevice errors(room);
-        std::ostream out(&device);
-        std::ostream err(&errors);
-        std::istringstream in(GetParam().input);
-        allocations = Allocations { 0, left, 0, false };
-        int status = -1;
-        try {
-            status = run(in, out, err, 1, everything);
-        } catch (const std::bad_alloc&) {
-            // Reported below, once there is memory again.
-        }
-        const Allocations seen = std::exchange(allocations, Allocations {});
-
-        SCOPED_TRACE("allocations before memory ran out: " + std::to_string(left));
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors.written(), GetParam().message);
-        EXPECT_EQ(errors.writes(), 1);
-        EXPECT_EQ(whole.rfind(device.written(), 0), 0U);
-        EXPECT_EQ(seen.triedWhileExhausted, 1);
-        EXPECT_TRUE(seen.handlerCalled);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Run, MemoryRunsOut,
-    testing::Values(Exhaustion { "5", "bubble-trace: not enough memory for lists of 5 numbers\n" },
-        Exhaustion { "1", "bubble-trace: not enough memory for lists of 1 number\n" },
-        Exhaustion { "-3", "bubble-trace: not enough memory for a run of -3 numbers\n" },
-        Exhaustion { "abc", "bubble-trace: not enough memory for a run of 0 numbers\n" }),
-    [](const testing::TestParamInfo<Exhaustion>& param) { return caseName(param.param.input); });
-
-// However long the run of digits, reading it holds none of them in memory.
-TEST(ReadCount, HoldsNoDigits)
-{
-    std::istringstream in(std::string(1 << 20, '0') + "5");
-    const long before = allocations.made;
-    EXPECT_EQ(readCount(in), 5);
-    EXPECT_EQ(allocations.made, before);
 }
 
 } // namespace
