@@ -40,6 +40,8 @@ constexpr int closedInput = -2;
 struct Options {
     Output output = Output::Pipe;
     rlim_t addressSpaceLimit = RLIM_INFINITY;
+    rlim_t dataLimit = RLIM_INFINITY;
+    bool keepOutput = true; // or only its first bytes and its last line, for a long run
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
@@ -47,12 +49,14 @@ struct Options {
 };
 
 struct Outcome {
-    std::string out;
+    std::string out; // or, without keepOutput, its first bytes
+    std::string lastLine; // without keepOutput
     std::string err;
     int exitStatus = -1; // -1 when ended by a signal
     int signal = 0;
     bool killedForMemory = false;
     long peakKiB = 0; // the program's peak resident size, with peakAfter
+    double processorSeconds = 0; // user and system time
 };
 
 [[noreturn]] void childProcess(int inRead, int outWrite, int errWrite, const Options& options)
@@ -74,6 +78,10 @@ struct Outcome {
     if (options.addressSpaceLimit != RLIM_INFINITY) {
         const rlimit limit { options.addressSpaceLimit, options.addressSpaceLimit };
         setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.dataLimit != RLIM_INFINITY) {
+        const rlimit limit { options.dataLimit, options.dataLimit };
+        setrlimit(RLIMIT_DATA, &limit);
     }
     std::signal(SIGPIPE, SIG_DFL);
     closefrom(STDERR_FILENO + 1);
@@ -102,6 +110,28 @@ bool newlyShows(const std::string& text, std::size_t added, const std::string& p
 {
     const std::size_t from = text.size() - std::min(text.size(), added + part.size());
     return text.find(part, from) != std::string::npos;
+}
+
+// Of the output read so far, keeps the first bytes in `out` and the last whole line in
+// `lastLine`, with what follows it.
+void keepFirstAndLastLine(Outcome& outcome)
+{
+    constexpr std::size_t first = 64;
+    std::string& text = outcome.out;
+    if (text.size() <= first) {
+        return;
+    }
+    std::string& last = outcome.lastLine;
+    if (!last.empty() && last.back() == '\n') {
+        last.clear();
+    }
+    last.append(text, first);
+    text.resize(first);
+    const std::size_t lineEnd
+        = last.size() < 2 ? std::string::npos : last.rfind('\n', last.size() - 2);
+    if (lineEnd != std::string::npos) {
+        last.erase(0, lineEnd + 1);
+    }
 }
 
 Outcome runProgram(const std::string& input, const Options& options = {})
@@ -146,6 +176,9 @@ Outcome runProgram(const std::string& input, const Options& options = {})
             if (got > 0) {
                 sinks[s]->append(buffer.data(), static_cast<std::size_t>(got));
             }
+            if (s == 0 && got > 0 && !options.keepOutput) {
+                keepFirstAndLastLine(outcome);
+            }
             if (s == 0 && got > 0 && !options.peakAfter.empty() && outcome.peakKiB == 0
                 && newlyShows(outcome.out, static_cast<std::size_t>(got), options.peakAfter)) {
                 outcome.peakKiB = residentKiB(child, "VmHWM:");
@@ -161,7 +194,10 @@ Outcome runProgram(const std::string& input, const Options& options = {})
     }
 
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    outcome.processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (WIFEXITED(status)) {
         outcome.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -371,34 +407,44 @@ INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
             0 },
         InputCase { "FileWithMore", InputKind::File, "3\nrest of the file\n", 0, "", "",
             { "\nReference Values for N = 3\n" }, 1 },
+        // One byte read past the number is one byte given back.
+        InputCase { "FileOfOneNumber", InputKind::File, "3\n", 0, "", "",
+            { "\nReference Values for N = 3\n" }, 1 },
         InputCase { "FileOfLetters", InputKind::File, "  abc\n", 0, "", "",
             { "\nReference Values for N = 0\n" }, 2 },
         InputCase { "FileOfManyDigits", InputKind::File, std::string(10000, '0') + "4 5", 0, "", "",
             { "\nReference Values for N = 4\n" }, 10001 }),
     [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
 
-// Standard input left non-blocking and still empty: the program waits for the answer.
+// Standard input left non-blocking and still empty: the program waits for the answer, and
+// waits idle, spending no more processor time than a run whose answer is there at once.
 TEST(Program, WaitsForNonBlockingInput)
 {
-    std::array<int, 2> in {};
-    ASSERT_EQ(pipe(in.data()), 0);
-    ASSERT_EQ(fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
-    Options options;
-    options.input = in[0];
-    const pid_t writer = fork();
-    if (writer == 0) {
+    const auto runFedAfter = [](useconds_t delay) {
+        std::array<int, 2> in {};
+        EXPECT_EQ(pipe(in.data()), 0);
+        EXPECT_EQ(fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+        Options options;
+        options.input = in[0];
+        const pid_t writer = fork();
+        if (writer == 0) {
+            close(in[0]);
+            usleep(delay);
+            const ssize_t written = write(in[1], "2\n", 2);
+            _exit(written == 2 ? 0 : 1);
+        }
+        close(in[1]);
+        const Outcome outcome = runProgram("", options);
         close(in[0]);
-        usleep(200000);
-        const ssize_t written = write(in[1], "2\n", 2);
-        _exit(written == 2 ? 0 : 1);
-    }
-    close(in[1]);
-    const Outcome outcome = runProgram("", options);
-    close(in[0]);
-    waitpid(writer, nullptr, 0);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_NE(outcome.out.find("\nReference Values for N = 2\n"), std::string::npos);
+        waitpid(writer, nullptr, 0);
+        return outcome;
+    };
+    const Outcome atOnce = runFedAfter(0);
+    const Outcome late = runFedAfter(500000);
+    EXPECT_EQ(late.err, "");
+    EXPECT_EQ(late.exitStatus, 0);
+    EXPECT_NE(late.out.find("\nReference Values for N = 2\n"), std::string::npos);
+    EXPECT_LT(late.processorSeconds - atOnce.processorSeconds, 0.1);
 }
 
 std::uint64_t memoryAvailableKiB()
@@ -451,6 +497,63 @@ INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused,
     [](const testing::TestParamInfo<HugeCount>& param) {
         return "N" + std::string(param.param.input);
     });
+
+bool endedWhole(const Outcome& outcome)
+{
+    return outcome.exitStatus == 0 && outcome.err.empty()
+        && outcome.lastLine == "What behavior in terms of N does your # of swaps imply????\n";
+}
+
+// Under any limit on its memory, a run that has written its prompt ends whole, or with one line
+// of its own and status 1, and one that cannot even start says so. The limits are found here:
+// from the least with which the program runs at all, page by page, up to the first that lets a
+// run end whole. A count of 3000 makes lists large enough that the heap must grow for them
+// after the prompt.
+TEST(Program, KeepsItsWordUnderAnyDataLimit)
+{
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more memory than the limits allow";
+    }
+    const auto runUnder = [](rlim_t limit) {
+        Options options;
+        options.dataLimit = limit;
+        options.keepOutput = false;
+        return runProgram("3000\n", options);
+    };
+    const auto speaks = [](const Outcome& outcome) {
+        return outcome.out.rfind("N? ", 0) == 0 || outcome.err.rfind("bubble-trace: ", 0) == 0;
+    };
+    rlim_t enough = rlim_t { 1 } << 20;
+    while (!endedWhole(runUnder(enough)) && enough < (rlim_t { 1 } << 32)) {
+        enough *= 2;
+    }
+    ASSERT_TRUE(endedWhole(runUnder(enough)));
+    rlim_t silent = 0;
+    while (enough - silent > 1) {
+        const rlim_t middle = silent + (enough - silent) / 2;
+        (speaks(runUnder(middle)) ? enough : silent) = middle;
+    }
+
+    const auto page = static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    int failedAfterThePrompt = 0;
+    for (rlim_t limit = enough;; limit += page) {
+        const Outcome outcome = runUnder(limit);
+        SCOPED_TRACE("data limit " + std::to_string(limit) + ": " + outcome.err);
+        if (endedWhole(outcome)) {
+            break;
+        }
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_EQ(outcome.err.rfind("bubble-trace: ", 0), 0U);
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+        if (outcome.out.rfind("N? ", 0) == 0) {
+            failedAfterThePrompt++;
+        } else {
+            EXPECT_EQ(outcome.err, "bubble-trace: not enough memory to start\n");
+        }
+        ASSERT_LT(limit - enough, rlim_t { 64 } << 20) << "no limit let the run end whole";
+    }
+    EXPECT_GT(failedAfterThePrompt, 0);
+}
 
 TEST(Program, PromptShowsBeforeTheRead)
 {
