@@ -42,6 +42,7 @@ struct Options {
     rlim_t addressSpaceLimit = RLIM_INFINITY;
     rlim_t dataLimit = RLIM_INFINITY;
     bool keepOutput = true; // or only its first bytes and its last line, for a long run
+    long allocationsAllowed = -1; // with the refusing malloc preloaded, when 0 or more
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
@@ -82,6 +83,10 @@ struct Outcome {
     if (options.dataLimit != RLIM_INFINITY) {
         const rlimit limit { options.dataLimit, options.dataLimit };
         setrlimit(RLIMIT_DATA, &limit);
+    }
+    if (options.allocationsAllowed >= 0) {
+        setenv("LD_PRELOAD", BUBBLE_TRACE_REFUSING_MALLOC, 1);
+        setenv("BUBBLE_TRACE_ALLOCATIONS", std::to_string(options.allocationsAllowed).c_str(), 1);
     }
     std::signal(SIGPIPE, SIG_DFL);
     closefrom(STDERR_FILENO + 1);
@@ -551,6 +556,36 @@ TEST(Program, KeepsItsWordUnderAnyDataLimit)
             EXPECT_EQ(outcome.err, "bubble-trace: not enough memory to start\n");
         }
         ASSERT_LT(limit - enough, rlim_t { 64 } << 20) << "no limit let the run end whole";
+    }
+    EXPECT_GT(failedAfterThePrompt, 0);
+}
+
+// The runtime allocates every exception it throws, and on a heap that refused its exception pool
+// at start-up, as one that cannot grow by much may, a std::bad_alloc has only the memory that
+// the program hands back for it. Here the program's first allocations are granted, then none
+// but from what it frees, for every count of allocations up to that of a whole run.
+TEST(Program, ReportsRefusedAllocationsWithoutTheRuntimesPool)
+{
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer replaces malloc itself";
+    }
+    int failedAfterThePrompt = 0;
+    for (long allowed = 0;; allowed++) {
+        Options options;
+        options.allocationsAllowed = allowed;
+        const Outcome outcome = runProgram("5\n", options);
+        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+        if (outcome.exitStatus == 0) {
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(outcome.out.substr(outcome.out.size() - 59),
+                "What behavior in terms of N does your # of swaps imply????\n");
+            break;
+        }
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_EQ(outcome.err.rfind("bubble-trace: not enough memory ", 0), 0U) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+        failedAfterThePrompt += outcome.out.rfind("N? ", 0) == 0 ? 1 : 0;
+        ASSERT_LT(allowed, 1000) << "the run never ended whole";
     }
     EXPECT_GT(failedAfterThePrompt, 0);
 }
