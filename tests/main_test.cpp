@@ -439,7 +439,7 @@ TEST(Program, WaitsForNonBlockingInput)
             _exit(written == 2 ? 0 : 1);
         }
         close(in[1]);
-        const Outcome outcome = runProgram("", options);
+        Outcome outcome = runProgram("", options);
         close(in[0]);
         waitpid(writer, nullptr, 0);
         return outcome;

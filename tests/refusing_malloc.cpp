@@ -59,7 +59,8 @@ extern "C" void* malloc(std::size_t size)
     return __libc_malloc(size);
 }
 
-extern "C" void free(void* block)
+// glibc names the parameter with a name reserved to it.
+extern "C" void free(void* block) // NOLINT(readability-inconsistent-declaration-parameter-name)
 {
     if (block != nullptr && theBudget().allocationsLeft == 0) {
         budget.freedSinceExhaustion += malloc_usable_size(block);
