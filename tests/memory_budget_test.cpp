@@ -1,5 +1,7 @@
 #include "memory_budget.hpp"
 
+#include "fake_system.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -21,42 +23,6 @@ namespace {
 constexpr std::uint64_t MiB = std::uint64_t { 1 } << 20;
 constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max();
 
-// A proc and a control-group file system in miniature, made in a fresh directory and removed
-// when done.
-class FakeSystem {
-public:
-    explicit FakeSystem(const std::map<std::string, std::string>& files)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "memory-XXXXXX").string();
-        root_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        for (const auto& [path, content] : files) {
-            const std::filesystem::path file = root_ / path;
-            std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file) << content;
-        }
-        std::filesystem::create_directories(root_ / "proc");
-        std::filesystem::create_directories(root_ / "cgroup");
-    }
-    FakeSystem(const FakeSystem&) = delete;
-    FakeSystem& operator=(const FakeSystem&) = delete;
-    FakeSystem(FakeSystem&&) = delete;
-    FakeSystem& operator=(FakeSystem&&) = delete;
-    ~FakeSystem() { std::filesystem::remove_all(root_); }
-
-    [[nodiscard]] std::filesystem::path operator/(const std::string& path) const
-    {
-        return root_ / path;
-    }
-
-    [[nodiscard]] std::uint64_t available() const
-    {
-        return SystemMemory((root_ / "proc").string(), (root_ / "cgroup").string()).available();
-    }
-
-private:
-    std::filesystem::path root_;
-};
-
 std::string meminfo(std::uint64_t availableBytes)
 {
     return "MemTotal:       16000000 kB\nMemFree:         1000000 kB\nMemAvailable:   "
@@ -71,6 +37,16 @@ std::string stat(const std::string& prefix, std::uint64_t file)
     return prefix + "anon 1000000\n" + prefix + "active_file " + std::to_string(file / 2) + "\n"
         + prefix + "inactive_file " + std::to_string(file - file / 2) + "\n" + prefix
         + "unevictable 0\n";
+}
+
+// Three hundred lines of no interest, each named with `prefix`.
+std::string longStat(const std::string& prefix)
+{
+    std::string lines;
+    for (int line = 0; line < 300; line++) {
+        lines += prefix + std::to_string(line) + " 12345678\n";
+    }
+    return lines;
 }
 
 const std::string v2Membership = "0::/machine/job\n";
@@ -95,6 +71,25 @@ TEST_P(SystemMemoryAvailable, IsTheTightestRoom)
 INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
     testing::Values(MemoryCase { "NothingToRead", {}, nothingKnown },
         MemoryCase { "SystemOnly", { { "proc/meminfo", meminfo(8000 * MiB) } }, 8000 * MiB },
+        // 2^54 KiB is 2^64 bytes: the figure saturates rather than wrapping to nothing.
+        MemoryCase { "SystemTooLargeToCount",
+            { { "proc/meminfo", "MemAvailable:   18014398509481984 kB\n" } }, nothingKnown },
+        MemoryCase { "SystemTooLargeToCountUnderALimit",
+            { { "proc/meminfo", "MemAvailable:   18014398509481984 kB\n" },
+                { "proc/self/cgroup", v2Membership },
+                { "cgroup/machine/job/memory.max", bytes(1024 * MiB) },
+                { "cgroup/machine/job/memory.current", bytes(256 * MiB) } },
+            768 * MiB },
+        // Files longer than the reader's buffer, with a line longer than all of it.
+        MemoryCase { "LongFiles",
+            { { "proc/meminfo",
+                  std::string(5000, 'x') + "\n" + longStat("Filler") + meminfo(8000 * MiB) },
+                { "proc/self/cgroup", v2Membership },
+                { "cgroup/machine/job/memory.max", bytes(1024 * MiB) },
+                { "cgroup/machine/job/memory.current", bytes(600 * MiB) },
+                { "cgroup/machine/job/memory.stat",
+                    longStat("filler_") + std::string(9000, 'y') + " 1\n" + stat("", 300 * MiB) } },
+            724 * MiB },
         MemoryCase { "V2LeafLimit",
             { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v2Membership },
                 { "cgroup/machine/job/memory.max", bytes(1024 * MiB) },
