@@ -61,6 +61,11 @@ namespace {
 
 const char* numbers(std::int32_t N) { return N == 1 ? " number" : " numbers"; }
 
+// What a run may take of the memory that the system and its control groups leave: three
+// quarters. The rest of the machine goes on growing while the run fills its lists, and an
+// estimate that took it all would leave the kernel to end this run, or another program.
+std::uint64_t runsShare(std::uint64_t available) { return available / 4 * 3; }
+
 } // namespace
 
 std::uint64_t memoryNeeded(std::int32_t N)
@@ -74,7 +79,7 @@ std::uint64_t memoryNeeded(std::int32_t N)
 }
 
 int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
-    const MemoryProbe& memoryAvailable)
+    const MemoryProbe& memoryAvailable, const std::function<void()>& closeOutput)
 {
     std::srand(seed);
     const MemoryReserve reserve;
@@ -92,7 +97,13 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
         // Refused before any of it is touched: an allocation the system grants without the
         // memory to back it would end in the kernel's out-of-memory killer, not here.
         const std::uint64_t needed = memoryNeeded(N);
-        const std::uint64_t available = memoryAvailable();
+        std::uint64_t available = 0;
+        try {
+            available = runsShare(memoryAvailable());
+        } catch (const std::bad_alloc&) {
+            (ErrorLine() << "not enough memory to find out how much is available").writeTo(err);
+            return 1;
+        }
         if (needed > available) {
             const Amount left = amount(available, false);
             (ErrorLine() << "a run of " << N << numbers(N) << " needs " << amount(needed, true)
@@ -104,6 +115,9 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
         bubbleSort("worst Case:", cases.worstCase.data(), N, out);
         bubbleSort("Random Case:", cases.randomCase.data(), N, out);
         bubbleSort("Best Case:", cases.bestCase.data(), N, out);
+        if (closeOutput) {
+            closeOutput();
+        }
         return 0;
     } catch (const std::bad_alloc&) {
         // A count of 0 or less makes no lists: what ran out was the rest of the run.

@@ -3,6 +3,7 @@
 #include "memory_budget.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -25,11 +26,12 @@ struct Cases {
 Cases buildCases(std::int32_t N);
 
 // One whole run: prompt, read N, table, then the worst, random and best cases sorted and
-// reported. The random case is drawn with srand(seed). Returns the exit status: 0, or 1 after
-// one line on `err` when the input cannot be read, when a run of N numbers needs more than
+// reported, and `closeOutput`, where given, called to end the output. The random case is drawn
+// with srand(seed). Returns the exit status: 0, or 1 after one line on `err` when the input
+// cannot be read, when a run of N numbers needs more than three quarters of what
 // `memoryAvailable` says the process can get or its memory is refused, or when the output cannot
-// be written; also, before the prompt, when there is not even the little memory that a run
-// keeps back to report a refused allocation. Sets badbit in the exceptions mask of `out`, and
-// replaces the new-handler while it runs.
+// be written or closed; also, before the prompt, when there is not even the little memory that a
+// run keeps back to report a refused allocation. Sets badbit in the exceptions mask of `out`,
+// and replaces the new-handler while it runs.
 int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
-    const MemoryProbe& memoryAvailable);
+    const MemoryProbe& memoryAvailable, const std::function<void()>& closeOutput = {});

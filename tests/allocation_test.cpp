@@ -3,6 +3,7 @@
 #include "count_reading.hpp"
 #include "run.hpp"
 
+#include "fake_system.hpp"
 #include "report_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,54 @@ INSTANTIATE_TEST_SUITE_P(Run, MemoryRunsOut,
         Exhaustion { "-3", "bubble-trace: not enough memory for a run of -3 numbers\n" },
         Exhaustion { "abc", "bubble-trace: not enough memory for a run of 0 numbers\n" }),
     [](const testing::TestParamInfo<Exhaustion>& param) { return caseName(param.param.input); });
+
+// Where the memory check itself cannot have the memory it asks for, the run is refused all the
+// same: a refusal while the system's files are read is never taken for a figure unknown, and so
+// unlimited. The system here has 1 KiB available, and the allocations run out at each in turn.
+TEST(MemoryCheck, CannotFailOpen)
+{
+    const FakeSystem system({ { "proc/meminfo", "MemAvailable:       1 kB\n" },
+        { "proc/self/cgroup", "4:memory:/machine/job\n0::/machine/job\n" },
+        { "cgroup/machine/job/memory.max", "1073741824\n" },
+        { "cgroup/machine/job/memory.current", "1048576\n" },
+        { "cgroup/machine/job/memory.stat", "active_file 0\ninactive_file 0\n" } });
+    const MemoryProbe probe = [&system] { return system.available(); };
+    const auto refused = [](const std::string& line) {
+        const std::string available = "; 768 bytes are available\n";
+        return line.rfind("bubble-trace: a run of 3000 numbers needs ", 0) == 0
+            && line.size() > available.size()
+            && line.compare(line.size() - available.size(), available.size(), available) == 0;
+    };
+    long allocationsInARun = 0;
+    {
+        std::istringstream in("3000");
+        std::ostringstream out;
+        std::ostringstream err;
+        const long before = allocations.made;
+        ASSERT_EQ(run(in, out, err, 1, probe), 1);
+        allocationsInARun = allocations.made - before;
+        ASSERT_TRUE(refused(err.str())) << err.str();
+    }
+    constexpr std::size_t room = 1 << 12;
+    for (long left = 0; left < allocationsInARun; left++) {
+        std::istringstream in("3000");
+        PreparedDevice device(room);
+        PreparedDevice errors(room);
+        std::ostream out(&device);
+        std::ostream err(&errors);
+        allocations = Allocations { 0, left, 0 };
+        const int status = run(in, out, err, 1, probe);
+        allocations = Allocations {};
+
+        SCOPED_TRACE("allocations before memory ran out: " + std::to_string(left));
+        const std::string line = errors.written();
+        EXPECT_EQ(status, 1);
+        if (!refused(line)) {
+            EXPECT_EQ(line.rfind("bubble-trace: not enough memory ", 0), 0U) << line;
+            EXPECT_EQ(line.find("lists"), std::string::npos) << line;
+        }
+    }
+}
 
 // However long the run of digits, reading it holds none of them in memory.
 TEST(ReadCount, HoldsNoDigits)

@@ -3,6 +3,7 @@
 #include "memory_budget.hpp"
 #include "traced_sort.hpp"
 
+#include "fake_system.hpp"
 #include "report_fixtures.hpp"
 #include "test_streams.hpp"
 
@@ -18,6 +19,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -267,25 +269,88 @@ constexpr std::uint64_t GiB = std::uint64_t { 1 } << 30;
 
 INSTANTIATE_TEST_SUITE_P(Run, RunThatDoesNotFit,
     testing::Values(Refusal { "50", 50, 1000,
-                        "bubble-trace: a run of 50 numbers needs 34 KiB; 1000 bytes are "
+                        "bubble-trace: a run of 50 numbers needs 34 KiB; 750 bytes are "
                         "available\n" },
         Refusal {
             "1", 1, 0, "bubble-trace: a run of 1 number needs 33 KiB; 0 bytes are available\n" },
-        Refusal {
-            "-3", -3, 1, "bubble-trace: a run of -3 numbers needs 33 KiB; 1 byte is available\n" },
-        Refusal { "abc", 0, 1024 + 1023,
+        Refusal { "-3", -3, 5,
+            "bubble-trace: a run of -3 numbers needs 33 KiB; 3 bytes are available\n" },
+        Refusal { "abc", 0, 4 * 683 - 1,
             "bubble-trace: a run of 0 numbers needs 33 KiB; 1 KiB is available\n" },
-        Refusal { "1000000000", 1000000000, 5 * GiB,
-            "bubble-trace: a run of 1000000000 numbers needs 32 GiB; 5 GiB are available\n" }),
+        Refusal { "1000000000", 1000000000, 40 * GiB,
+            "bubble-trace: a run of 1000000000 numbers needs 32 GiB; 30 GiB are available\n" }),
     [](const testing::TestParamInfo<Refusal>& param) { return caseName(param.param.input); });
 
+// A run may take three quarters of what the probe finds: the least that lets it run holds four
+// bytes for every three it needs.
 TEST(Run, RunsWhenItJustFits)
+{
+    const std::uint64_t least = 4 * ((memoryNeeded(50) + 2) / 3);
+    for (const std::uint64_t room : { least, least - 1 }) {
+        std::istringstream in("50");
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(run(in, out, err, 1, exactly(room)), room == least ? 0 : 1) << room;
+        EXPECT_EQ(err.str().empty(), room == least) << err.str();
+    }
+}
+
+// With the system's own figure read from a tree of its files: a quarter of its room is left
+// for the rest of the machine.
+TEST(Run, LeavesAQuarterOfTheSystemsRoom)
+{
+    const std::uint64_t needed = memoryNeeded(50);
+    for (const double share : { 0.8, 0.7 }) {
+        const auto roomKiB = static_cast<std::uint64_t>(static_cast<double>(needed) / share / 1024);
+        const FakeSystem system(
+            { { "proc/meminfo", "MemAvailable:   " + std::to_string(roomKiB) + " kB\n" } });
+        std::istringstream in("50");
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = run(in, out, err, 1, [&system] { return system.available(); });
+        SCOPED_TRACE("the run's estimate as a share of the room: " + std::to_string(share));
+        if (share > 0.75) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(out.str(), "N? " + table(50));
+            EXPECT_EQ(err.str().rfind("bubble-trace: a run of 50 numbers needs ", 0), 0U);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(err.str(), "");
+            EXPECT_NE(out.str().find("\nEnd of Pass #48: "), std::string::npos);
+        }
+    }
+}
+
+// Finding out how much memory there is can need memory of its own.
+TEST(Run, ProbeThatRunsOutOfMemorySaysSo)
 {
     std::istringstream in("50");
     std::ostringstream out;
+    WriteCounter errors;
+    std::ostream err(&errors);
+    EXPECT_EQ(run(in, out, err, 1, []() -> std::uint64_t { throw std::bad_alloc(); }), 1);
+    EXPECT_EQ(out.str(), "N? " + table(50));
+    EXPECT_EQ(
+        errors.written(), "bubble-trace: not enough memory to find out how much is available\n");
+    EXPECT_EQ(errors.writes(), 1);
+}
+
+// The end of the output is where a file system that writes back late reports a failed write.
+TEST(Run, FailedCloseOfTheOutputIsAWriteError)
+{
+    std::istringstream in("1");
+    std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(run(in, out, err, 1, exactly(memoryNeeded(50))), 0);
-    EXPECT_EQ(err.str(), "");
+    int closed = 0;
+    EXPECT_EQ(run(in, out, err, 1, everything,
+                  [&closed] {
+                      closed++;
+                      throw std::system_error(EIO, std::generic_category(), "write error");
+                  }),
+        1);
+    EXPECT_EQ(out.str(), singleValueRun);
+    EXPECT_EQ(err.str(), "bubble-trace: write error: Input/output error\n");
+    EXPECT_EQ(closed, 1);
 }
 
 // The memory is asked about once N is known: after the table, and not at all when the read
