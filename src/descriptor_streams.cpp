@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,15 @@ std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count
 void DescriptorOutput::writeLine(std::string_view front, std::string_view back)
 {
     writeOutOrThrow(front, back);
+}
+
+void DescriptorOutput::close()
+{
+    writeOutOrThrow({});
+    // Linux has closed the descriptor even when a signal interrupts the call.
+    if (::close(std::exchange(descriptor_, -1)) != 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "write error");
+    }
 }
 
 void DescriptorOutput::writeOutOrThrow(std::string_view front, std::string_view back)

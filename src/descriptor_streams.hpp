@@ -54,6 +54,10 @@ public:
     // In one system call unless the system takes only part of it.
     void writeLine(std::string_view front, std::string_view back) override;
 
+    // Writes what is waiting and closes the descriptor: a file system that writes back late
+    // reports only then what it could not write. Throws where either fails.
+    void close();
+
 protected:
     int sync() override;
     int_type overflow(int_type ch) override;

@@ -18,6 +18,7 @@ int main()
     std::ostream out(&standardOutput);
     std::ostream err(&standardError);
     const SystemMemory system;
-    return run(in, out, err, static_cast<std::uint32_t>(std::time(nullptr)),
-        [&system] { return system.available(); });
+    return run(
+        in, out, err, static_cast<std::uint32_t>(std::time(nullptr)),
+        [&system] { return system.available(); }, [&standardOutput] { standardOutput.close(); });
 }

@@ -148,7 +148,18 @@ INSTANTIATE_TEST_SUITE_P(DescriptorOutput, FailedWrite,
         WriteCase { "DescriptorNotOpenForWriting", [](std::ostream& out) { out << "N? "; },
             [](std::ostream& out) { out.flush(); },
             [] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }, std::errc::bad_file_descriptor,
-            "write error: Bad file descriptor" }),
+            "write error: Bad file descriptor" },
+        // The close writes what waits first, and its own failure is a write error too.
+        WriteCase { "CloseWithTextWaiting", [](std::ostream& out) { out << "N? "; },
+            [](std::ostream& out) { dynamic_cast<DescriptorOutput&>(*out.rdbuf()).close(); } },
+        WriteCase { "CloseThatFails", [](std::ostream& /*out*/) {},
+            [](std::ostream& out) { dynamic_cast<DescriptorOutput&>(*out.rdbuf()).close(); },
+            [] {
+                const int closed = open("/dev/null", O_WRONLY | O_CLOEXEC);
+                close(closed);
+                return closed;
+            },
+            std::errc::bad_file_descriptor, "write error: Bad file descriptor" }),
     [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
 
 // What a descriptor gives, read to its end; throws what the stream buffer throws.

@@ -43,6 +43,7 @@ struct Options {
     rlim_t dataLimit = RLIM_INFINITY;
     bool keepOutput = true; // or only its first bytes and its last line, for a long run
     long allocationsAllowed = -1; // with the refusing malloc preloaded, when 0 or more
+    bool closeOfOutputFails = false; // with the failing close preloaded
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
@@ -87,6 +88,9 @@ struct Outcome {
     if (options.allocationsAllowed >= 0) {
         setenv("LD_PRELOAD", BUBBLE_TRACE_REFUSING_MALLOC, 1);
         setenv("BUBBLE_TRACE_ALLOCATIONS", std::to_string(options.allocationsAllowed).c_str(), 1);
+    }
+    if (options.closeOfOutputFails) {
+        setenv("LD_PRELOAD", BUBBLE_TRACE_FAILING_CLOSE, 1);
     }
     std::signal(SIGPIPE, SIG_DFL);
     closefrom(STDERR_FILENO + 1);
@@ -236,6 +240,21 @@ INSTANTIATE_TEST_SUITE_P(Program, UnwritableOutput,
     [](const testing::TestParamInfo<OutputFailure>& param) {
         return std::string(param.param.name);
     });
+
+// A write that a file system reports as failed only when the output is closed still fails the
+// run.
+TEST(Program, FailedCloseOfTheOutputIsAWriteError)
+{
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer must come first among the libraries loaded";
+    }
+    Options options;
+    options.closeOfOutputFails = true;
+    const Outcome outcome = runProgram("1\n", options);
+    EXPECT_EQ(outcome.out, singleValueRun);
+    EXPECT_EQ(outcome.err, "bubble-trace: write error: Input/output error\n");
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
 
 TEST(Program, ReaderThatLeavesEndsItLikeAFilter)
 {
@@ -511,38 +530,36 @@ bool endedWhole(const Outcome& outcome)
 
 // Under any limit on its memory, a run that has written its prompt ends whole, or with one line
 // of its own and status 1, and one that cannot even start says so. The limits are found here:
-// from the least with which the program runs at all, page by page, up to the first that lets a
-// run end whole. A count of 3000 makes lists large enough that the heap must grow for them
-// after the prompt.
+// from the least with which the program says anything at all, page by page, up to the first
+// that lets a run end whole. A count of 5000 makes lists large enough that the heap must grow
+// for them after the prompt, with either standard library.
 TEST(Program, KeepsItsWordUnderAnyDataLimit)
 {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more memory than the limits allow";
     }
-    const auto runUnder = [](rlim_t limit) {
+    const auto runUnder = [](rlim_t limit, std::size_t stopReadingAfter) {
         Options options;
         options.dataLimit = limit;
         options.keepOutput = false;
-        return runProgram("3000\n", options);
+        options.stopReadingAfter = stopReadingAfter;
+        return runProgram("5000\n", options);
     };
-    const auto speaks = [](const Outcome& outcome) {
+    const auto speaks = [&runUnder](rlim_t limit) {
+        const Outcome outcome = runUnder(limit, 3);
         return outcome.out.rfind("N? ", 0) == 0 || outcome.err.rfind("bubble-trace: ", 0) == 0;
     };
-    rlim_t enough = rlim_t { 1 } << 20;
-    while (!endedWhole(runUnder(enough)) && enough < (rlim_t { 1 } << 32)) {
-        enough *= 2;
-    }
-    ASSERT_TRUE(endedWhole(runUnder(enough)));
-    rlim_t silent = 0;
-    while (enough - silent > 1) {
-        const rlim_t middle = silent + (enough - silent) / 2;
-        (speaks(runUnder(middle)) ? enough : silent) = middle;
+    const auto page = static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlim_t least = rlim_t { 1 } << 34;
+    ASSERT_TRUE(speaks(least));
+    for (rlim_t silent = 0; least - silent > page;) {
+        const rlim_t middle = silent + (least - silent) / 2;
+        (speaks(middle) ? least : silent) = middle;
     }
 
-    const auto page = static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
     int failedAfterThePrompt = 0;
-    for (rlim_t limit = enough;; limit += page) {
-        const Outcome outcome = runUnder(limit);
+    for (rlim_t limit = least;; limit += page) {
+        const Outcome outcome = runUnder(limit, std::string::npos);
         SCOPED_TRACE("data limit " + std::to_string(limit) + ": " + outcome.err);
         if (endedWhole(outcome)) {
             break;
@@ -555,7 +572,7 @@ TEST(Program, KeepsItsWordUnderAnyDataLimit)
         } else {
             EXPECT_EQ(outcome.err, "bubble-trace: not enough memory to start\n");
         }
-        ASSERT_LT(limit - enough, rlim_t { 64 } << 20) << "no limit let the run end whole";
+        ASSERT_LT(limit - least, 1024 * page) << "no limit let the run end whole";
     }
     EXPECT_GT(failedAfterThePrompt, 0);
 }
