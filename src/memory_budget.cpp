@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <cstddef>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -39,60 +39,92 @@ std::string_view withoutLeadingBlanks(std::string_view text)
 // The kernel's own refusal for want of memory is a failure to allocate, like any other.
 [[noreturn]] void refusedForMemory() { throw std::bad_alloc(); }
 
-// Hands `onLine` each line of the file at `path`, without its newline; a line longer than the
-// buffer is cut to it. The file is read with read(2) into a buffer of fixed size, so that
-// reading it needs no memory that could be refused. False where the file cannot be opened,
-// which is how a missing file shows, or a controller that is not there.
-template <typename OnLine> bool forEachLine(const std::string& path, OnLine onLine)
-{
-    int descriptor = -1;
-    do {
-        descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        if (errno == ENOMEM) {
+// A file read line by line with read(2) into a buffer of fixed size, so that reading it needs no
+// memory that could be refused. A line longer than the buffer is cut to it.
+class LineReader {
+public:
+    // A file that cannot be opened reads as empty: that is how a missing file shows, or a
+    // controller that is not there.
+    explicit LineReader(const std::string& path)
+    {
+        do {
+            descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (descriptor_ < 0 && errno == EINTR);
+        if (descriptor_ < 0 && errno == ENOMEM) {
             refusedForMemory();
         }
-        return false;
     }
-    std::array<char, 4096> buffer {};
-    std::size_t held = 0;
-    bool cutShort = false; // the rest of a line that did not fit is passed over
-    for (;;) {
-        const ssize_t got = read(descriptor, buffer.data() + held, buffer.size() - held);
-        if (got < 0 && errno == EINTR) {
-            continue;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    LineReader(LineReader&&) = delete;
+    LineReader& operator=(LineReader&&) = delete;
+    ~LineReader()
+    {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
         }
+    }
+
+    // The next line, without its newline, valid until the next call; false at the end.
+    bool next(std::string_view& line)
+    {
+        for (;;) {
+            const std::string_view held(buffer_.data() + start_, end_ - start_);
+            const std::size_t newline = held.find('\n');
+            const bool full = start_ == 0 && end_ == buffer_.size();
+            if (newline != std::string_view::npos || full || (ended_ && !held.empty())) {
+                const std::size_t length = std::min(newline, held.size());
+                start_ += std::min(length + 1, held.size());
+                const bool cut
+                    = std::exchange(passingOver_, full && newline == std::string_view::npos);
+                if (!cut) {
+                    line = held.substr(0, length);
+                    return true;
+                }
+            } else if (ended_) {
+                return false;
+            } else {
+                fill();
+            }
+        }
+    }
+
+private:
+    // Moves what is left to the front of the buffer and reads after it.
+    void fill()
+    {
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
+            buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= start_;
+        start_ = 0;
+        ssize_t got = -1;
+        do {
+            got = descriptor_ < 0 ? 0
+                                  : read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
+        } while (got < 0 && errno == EINTR);
         if (got < 0 && errno == ENOMEM) {
-            close(descriptor);
             refusedForMemory();
         }
-        const bool ended = got <= 0;
-        held += ended ? 0 : static_cast<std::size_t>(got);
-        std::string_view unread(buffer.data(), held);
-        for (std::size_t end = unread.find('\n'); end != std::string_view::npos;
-             end = unread.find('\n')) {
-            if (!cutShort) {
-                onLine(unread.substr(0, end));
-            }
-            cutShort = false;
-            unread.remove_prefix(end + 1);
-        }
-        if (ended || unread.size() == buffer.size()) {
-            if (!unread.empty() && !cutShort) {
-                onLine(unread);
-            }
-            cutShort = !ended;
-            unread = {};
-        }
-        std::memmove(buffer.data(), unread.data(), unread.size());
-        held = unread.size();
-        if (ended) {
-            break;
-        }
+        ended_ = got <= 0;
+        end_ += ended_ ? 0 : static_cast<std::size_t>(got);
     }
-    close(descriptor);
-    return true;
+
+    static constexpr std::size_t bufferSize = 4096;
+    int descriptor_ = -1;
+    std::array<char, bufferSize> buffer_ {};
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+    bool passingOver_ = false; // the rest of a line that was cut is not a line
+};
+
+// Hands `onLine` each line of the file at `path`.
+template <typename OnLine> void forEachLine(const std::string& path, OnLine onLine)
+{
+    LineReader file(path);
+    for (std::string_view line; file.next(line);) {
+        onLine(line);
+    }
 }
 
 // The first number in the file, or `unknown` where there is none ("max", or no such file).

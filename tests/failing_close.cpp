@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-extern "C" int close(int descriptor)
+// glibc names the parameter with a name reserved to it.
+extern "C" int close(int descriptor) // NOLINT(readability-inconsistent-declaration-parameter-name)
 {
     using Close = int (*)(int);
     static const auto systemClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));

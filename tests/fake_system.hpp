@@ -2,9 +2,8 @@
 
 #include "memory_budget.hpp"
 
-#include <stdlib.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
