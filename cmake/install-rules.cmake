@@ -1,6 +1,7 @@
 include(GNUInstallDirs)
 include(cmake/manual.cmake)
 include(cmake/package-docs.cmake)
+include(cmake/uninstall.cmake)
 
 install(TARGETS bubble-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${BUBBLE_TRACE_MANUAL}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
