@@ -1,17 +1,17 @@
-# Run by the uninstall target: removes the files listed in MANIFEST (the install's own list),
+# Run by the uninstall target: removes the files listed in INSTALLED_FILES (the install's list),
 # then, of the directories listed in MADE_DIRECTORIES (the project's own that an install made),
 # those that held those files and are left empty. No other directory is touched: not a standard
 # one such as bin, not one that was there before the install, not the prefix nor any above it.
-# Called with -DMANIFEST=... -DMADE_DIRECTORIES=...; DESTDIR in the environment is prepended to
+# Called with -DINSTALLED_FILES=... -DMADE_DIRECTORIES=...; DESTDIR in the environment is prepended to
 # every path, as the install prepends it.
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT EXISTS "${MANIFEST}")
-    message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing, so this build was never "
-        "installed")
+if(NOT EXISTS "${INSTALLED_FILES}")
+    message(FATAL_ERROR "Nothing to uninstall: ${INSTALLED_FILES} is missing, so this build was "
+        "never installed")
 endif()
 
-file(STRINGS "${MANIFEST}" installed)
+file(STRINGS "${INSTALLED_FILES}" installed)
 set(emptied "")
 foreach(file IN LISTS installed)
     set(file "$ENV{DESTDIR}${file}")

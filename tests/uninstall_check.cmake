@@ -1,8 +1,8 @@
-# Installs the build into a prefix that already holds some directories, runs the uninstall
-# target, and checks that no file of the install is left and that exactly the directories that
+# Installs the build into a prefix that already holds some directories, makes a package from the
+# same build, as the README goes on to do, runs the uninstall target, and checks that no file of the install is left and that exactly the directories that
 # should stay are there: the prefix, every directory that was there before, and the standard
 # ones the install made, but not the project's own that it made.
-# Called with -DBUILD_DIR=... -DPREFIX=... (a prefix whose name has a space).
+# Called with -DBUILD_DIR=... -DPREFIX=... (a prefix whose name has a space) -DWORK_DIR=...
 
 # Each case: the directories there before the install, then those there after the uninstall,
 # each set joined by "|".
@@ -46,6 +46,13 @@ foreach(before_at RANGE 0 ${last} 2)
         message(FATAL_ERROR "the install failed or listed no file: ${installed}")
     endif()
 
+    execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G TGZ
+                            --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}"
+                    RESULT_VARIABLE packed OUTPUT_QUIET)
+    if(NOT packed EQUAL 0)
+        message(FATAL_ERROR "cpack failed: ${packed}")
+    endif()
+
     execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target uninstall
                     RESULT_VARIABLE uninstalled OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(NOT uninstalled EQUAL 0)
@@ -65,4 +72,4 @@ foreach(before_at RANGE 0 ${last} 2)
             "${left}\ninstead of\n  ${after}\n${log}")
     endif()
 endforeach()
-file(REMOVE_RECURSE "${PREFIX}")
+file(REMOVE_RECURSE "${PREFIX}" "${WORK_DIR}")
