@@ -1,9 +1,9 @@
 # Run by the uninstall target: removes the files listed in INSTALLED_FILES (the install's list),
-# then, of the directories listed in MADE_DIRECTORIES (the project's own that an install made),
-# those that held those files and are left empty. No other directory is touched: not a standard
-# one such as bin, not one that was there before the install, not the prefix nor any above it.
-# Called with -DINSTALLED_FILES=... -DMADE_DIRECTORIES=...; DESTDIR in the environment is prepended to
-# every path, as the install prepends it.
+# and that list, then, of the directories listed in MADE_DIRECTORIES (the project's own that an
+# install made), those that held those files and are left empty. No other directory is touched:
+# not a standard one such as bin, not one that was there before the install, not the prefix nor
+# any above it. Called with -DINSTALLED_FILES=... -DMADE_DIRECTORIES=...; DESTDIR in the
+# environment is prepended to every path, as the install prepends it.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${INSTALLED_FILES}")
@@ -24,6 +24,8 @@ foreach(file IN LISTS installed)
     get_filename_component(directory "${file}" DIRECTORY)
     list(APPEND emptied "${directory}")
 endforeach()
+# Those paths are no longer this build's to remove.
+file(REMOVE "${INSTALLED_FILES}")
 
 if(NOT EXISTS "${MADE_DIRECTORIES}")
     return()

@@ -1,7 +1,8 @@
 # Installs the build into a prefix that already holds some directories, makes a package from the
-# same build, as the README goes on to do, runs the uninstall target, and checks that no file of the install is left and that exactly the directories that
-# should stay are there: the prefix, every directory that was there before, and the standard
-# ones the install made, but not the project's own that it made.
+# same build, as the README goes on to do, runs the uninstall target, and checks that no file of
+# the install is left and that exactly the directories that should stay are there: the prefix,
+# every directory that was there before, and the standard ones the install made, but not the
+# project's own that it made.
 # Called with -DBUILD_DIR=... -DPREFIX=... (a prefix whose name has a space) -DWORK_DIR=...
 
 # Each case: the directories there before the install, then those there after the uninstall,
