@@ -34,7 +34,8 @@ function(bubble_trace_note_made_directories)
     ]])
 endfunction()
 
-# Called after the install rules, once the install has listed every file it installed.
+# Called after the last install rule, once the install has listed every file it installed;
+# a subdirectory's install rules, of which there are none, would run after it.
 function(bubble_trace_note_installed_files)
     bubble_trace_install_code([[
         if(@not_for_cpack@)
