@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Build the benchmarks with g++ and with clang++, run the rows of the README's performance
 table with each, and print that table in Markdown on standard output, every ratio against the
-fastest bare loop at its N. The benchmarks' own report goes to standard error as they run."""
+fastest bare loop of its round at its N, as a median and a range over the rounds. The
+benchmarks' own report goes to standard error as they run."""
 
 import json
 import os
@@ -54,8 +55,9 @@ def measure_once(preset):
 
 
 def measure():
-    """The two builds' medians by row and N, over rounds that run them in turn, so that a slow
-    stretch of a shared machine falls on both rather than on one."""
+    """Each build's milliseconds by row and N, one sample a round, over rounds that run the two
+    builds in turn, so that a slow stretch of a shared machine falls on both rather than on
+    one."""
     for preset in PRESETS:
         build(preset)
     contexts = {}
@@ -65,9 +67,7 @@ def measure():
             contexts[preset], times = measure_once(preset)
             for key, milliseconds in times.items():
                 samples[preset].setdefault(key, []).append(milliseconds)
-    return [(contexts[preset], {key: statistics.median(values)
-                                for key, values in samples[preset].items()})
-            for preset in PRESETS]
+    return [(contexts[preset], samples[preset]) for preset in PRESETS]
 
 
 def figure(value):
@@ -85,23 +85,32 @@ def processor_model():
     return "an unnamed processor"
 
 
+def ratio_cell(ratios):
+    """The median of a row's ratios over the rounds, and their range."""
+    return (f"{figure(statistics.median(ratios))} "
+            f"({figure(min(ratios))}–{figure(max(ratios))})")
+
+
 def main():
     results = measure()
-    fastest = {size: min(medians[("BareLoop", size)] for _, medians in results)
+    # Each round's ratio is taken against the faster bare loop of that same round.
+    fastest = {size: [min(rounds) for rounds in zip(*(samples[("BareLoop", size)]
+                                                      for _, samples in results))]
                for size in SIZES}
     header = ["program"]
     for size in SIZES:
-        header += [f"N = {size}", "ratio"]
+        header += [f"N = {size}", "ratio (range)"]
     table = []
     for name, label in ROWS:
         rows = []
-        for context, medians in results:
+        for context, samples in results:
             cells = [f"{label}, {context['compiler']}"]
             for size in SIZES:
-                milliseconds = medians.get((name, size))
-                cells += (["—", "—"] if milliseconds is None else
-                          [f"{figure(milliseconds)} ms", figure(milliseconds / fastest[size])])
-            rows.append((medians.get((name, SIZES[0]), float("inf")), cells))
+                rounds = samples.get((name, size))
+                cells += (["—", "—"] if rounds is None else
+                          [f"{figure(statistics.median(rounds))} ms",
+                           ratio_cell([time / bare for time, bare in zip(rounds, fastest[size])])])
+            rows.append((statistics.median(samples.get((name, SIZES[0]), [float("inf")])), cells))
         table += [cells for _, cells in sorted(rows, key=lambda row: row[0])]
     widths = [max(len(cells[column]) for cells in [header] + table)
               for column in range(len(header))]
@@ -119,7 +128,8 @@ def main():
     context = results[0][0]
     print(f"\nMedians of {ROUNDS} rounds, the two builds in turn, on {processor_model()} "
           f"({context['num_cpus']} processors, {context['mhz_per_cpu']} MHz), pinned to "
-          f"processor {PROCESSOR}; ratios to the fastest bare loop at each N.")
+          f"processor {PROCESSOR}; each ratio is to the faster bare loop of its round at its N, "
+          f"with the range over the rounds.")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 # The licence and the history, where Debian wants them in share/doc/bubble-trace: the licence in
 # Debian's machine-readable copyright format, made from LICENSE, and the changelog of a package
-# that is its own upstream. Both packages and the install carry them.
+# that is its own upstream, signed by the configured contact. Both packages and the install carry
+# them.
 include(cmake/gzip.cmake)
+include(cmake/package-contact.cmake)
 set(BUBBLE_TRACE_DOC_DIR "${PROJECT_BINARY_DIR}/doc")
 
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
@@ -23,5 +25,5 @@ License: Expat
 ]] @ONLY)
 
 configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog" "${BUBBLE_TRACE_DOC_DIR}/changelog"
-    COPYONLY)
+    @ONLY)
 bubble_trace_gzip(bubble_trace_changelog "${BUBBLE_TRACE_DOC_DIR}/changelog")

@@ -1,8 +1,7 @@
 # Packages for machines without a compiler: `cpack` in a build folder makes a .tar.gz to unpack
 # under a prefix and a .deb for Debian and its derivatives, each holding what the install rules
 # install, the program stripped. Name, version and summary come from project().
-set(BUBBLE_TRACE_PACKAGE_CONTACT "The bubble-trace developers <bubble-trace@example.org>"
-    CACHE STRING "Who made the packages, as \"Name <address>\": the .deb's maintainer")
+include(cmake/package-contact.cmake)
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

@@ -1,8 +1,9 @@
 # What every installed copy of the program must show, wherever it was put: a manual that carries
 # the project's version, a changelog whose latest entry is for that version, both compressed as
-# Debian wants them; the licence in Debian's copyright format; and a program that runs.
-# check_installed_tree(ROOT WHAT) checks ROOT/bin and ROOT/share; WHAT names the copy in the
-# messages. Needs VERSION, INPUT, GZIP and LICENSE (the project's licence file).
+# Debian wants them, the changelog signed by the configured contact; the licence in Debian's
+# copyright format; and a program that runs. check_installed_tree(ROOT WHAT) checks ROOT/bin and
+# ROOT/share; WHAT names the copy in the messages. Needs VERSION, CONTACT, INPUT, GZIP and
+# LICENSE (the project's licence file).
 
 # The text of the gzip file FILE in OUT, after checking that it was made by gzip -9n: no name and
 # no time stamp in its header (flags 0, time 0), and the most compression (extra flags 2).
@@ -33,6 +34,12 @@ function(check_installed_tree root what)
         string(REGEX MATCH "^[^\n]*" latest "${changelog}")
         message(FATAL_ERROR "the ${what} changelog's latest entry is not for version ${VERSION}: "
             "${latest}")
+    endif()
+    string(REGEX MATCH "\n -- [^\n]*" trailer "${changelog}")
+    string(FIND "${trailer}" "\n -- ${CONTACT}  " at)
+    if(NOT at EQUAL 0)
+        message(FATAL_ERROR "the ${what} changelog's latest entry is not signed by ${CONTACT}: "
+            "${trailer}")
     endif()
 
     # The copyright file, read back from Debian's format, must say what LICENSE says.

@@ -48,6 +48,9 @@ struct Options {
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
     std::string peakAfter {}; // once the output shows this, note the peak memory and kill it
+    std::string terminal {}; // a terminal to read, as the controlling terminal of a new session
+    bool ignoreHangUp = false; // SIGHUP ignored, as nohup leaves it
+    int hangUpAfterPrompt = -1; // the terminal's controlling side, closed once the prompt shows
 };
 
 struct Outcome {
@@ -63,6 +66,11 @@ struct Outcome {
 
 [[noreturn]] void childProcess(int inRead, int outWrite, int errWrite, const Options& options)
 {
+    if (!options.terminal.empty()) {
+        // The leader of a new session takes the first terminal it opens as its controlling one.
+        setsid();
+        inRead = open(options.terminal.c_str(), O_RDWR);
+    }
     if (options.input == closedInput) {
         close(STDIN_FILENO);
     } else {
@@ -93,6 +101,7 @@ struct Outcome {
         setenv("LD_PRELOAD", BUBBLE_TRACE_FAILING_CLOSE, 1);
     }
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGHUP, options.ignoreHangUp ? SIG_IGN : SIG_DFL);
     closefrom(STDERR_FILENO + 1);
     execl(BUBBLE_TRACE_PROGRAM, BUBBLE_TRACE_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
@@ -192,6 +201,10 @@ Outcome runProgram(const std::string& input, const Options& options = {})
                 && newlyShows(outcome.out, static_cast<std::size_t>(got), options.peakAfter)) {
                 outcome.peakKiB = residentKiB(child, "VmHWM:");
                 kill(child, SIGKILL);
+            }
+            if (s == 0 && got > 0 && options.hangUpAfterPrompt >= 0
+                && newlyShows(outcome.out, static_cast<std::size_t>(got), "N? ")) {
+                close(options.hangUpAfterPrompt);
             }
             const bool enough = s == 0 && outcome.out.size() >= options.stopReadingAfter;
             if (got <= 0 || enough) {
@@ -322,15 +335,30 @@ void PrintTo(const InputCase& input, std::ostream* out) { *out << input.name; }
 
 class StandardInput : public testing::TestWithParam<InputCase> { };
 
-// A terminal whose controlling side has already gone, as after a hang-up.
-int hungUpTerminal()
+struct Terminal {
+    int controller = -1;
+    std::string name {};
+};
+
+// A pseudo-terminal's controlling side, and the name of the terminal it drives.
+Terminal openTerminal()
 {
     const int controller = posix_openpt(O_RDWR | O_NOCTTY);
     if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+        return {};
+    }
+    return { controller, ptsname(controller) };
+}
+
+// A terminal whose controlling side has already gone, as after a hang-up.
+int hungUpTerminal()
+{
+    const Terminal pair = openTerminal();
+    if (pair.controller < 0) {
         return -1;
     }
-    const int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
-    close(controller);
+    const int terminal = open(pair.name.c_str(), O_RDWR | O_NOCTTY);
+    close(pair.controller);
     return terminal;
 }
 
@@ -439,6 +467,60 @@ INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
         InputCase { "FileOfManyDigits", InputKind::File, std::string(10000, '0') + "4 5", 0, "", "",
             { "\nReference Values for N = 4\n" }, 10001 }),
     [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+
+struct Ending {
+    int exitStatus;
+    int signal;
+    const char* err;
+};
+
+bool operator==(const Ending& a, const Ending& b)
+{
+    return a.exitStatus == b.exitStatus && a.signal == b.signal && std::string(a.err) == b.err;
+}
+
+std::ostream& operator<<(std::ostream& out, const Ending& ending)
+{
+    return out << "{status " << ending.exitStatus << ", signal " << ending.signal << ", \""
+               << ending.err << "\"}";
+}
+
+const Ending endedByHangUp { -1, SIGHUP, "" };
+const Ending endedByReadError { 1, 0, "bubble-trace: read error: Input/output error\n" };
+
+struct HangUpCase {
+    const char* name;
+    bool ignoreHangUp;
+    std::vector<Ending> endings; // each way the run may end
+};
+
+void PrintTo(const HangUpCase& hangUp, std::ostream* out) { *out << hangUp.name; }
+
+class HangUpAtThePrompt : public testing::TestWithParam<HangUpCase> { };
+
+// The program leads the session of its controlling terminal, which hangs up while it waits at
+// the prompt, as when the terminal's window is closed: the system sends it SIGHUP, but its read
+// may see the hang-up first.
+TEST_P(HangUpAtThePrompt, EndsTheRun)
+{
+    const Terminal terminal = openTerminal();
+    ASSERT_GE(terminal.controller, 0) << "no terminal could be made";
+    Options options;
+    options.terminal = terminal.name;
+    options.ignoreHangUp = GetParam().ignoreHangUp;
+    options.hangUpAfterPrompt = terminal.controller;
+    const Outcome outcome = runProgram("", options);
+    const Ending ending { outcome.exitStatus, outcome.signal, outcome.err.c_str() };
+    EXPECT_NE(std::find(GetParam().endings.begin(), GetParam().endings.end(), ending),
+        GetParam().endings.end())
+        << ending;
+    EXPECT_EQ(outcome.out, "N? ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, HangUpAtThePrompt,
+    testing::Values(HangUpCase { "ByDefault", false, { endedByHangUp, endedByReadError } },
+        HangUpCase { "WithHangUpIgnored", true, { endedByReadError } }),
+    [](const testing::TestParamInfo<HangUpCase>& param) { return std::string(param.param.name); });
 
 // Standard input left non-blocking and still empty: the program waits for the answer, and
 // waits idle, spending no more processor time than a run whose answer is there at once.

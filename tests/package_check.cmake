@@ -1,8 +1,9 @@
 # Makes one package of the build with cpack and checks what it holds: exactly the program, its
 # manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb), as
 # every installed copy must show them, the program stripped, and for a .deb the version and
-# description. Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=...
-# -DVERSION=... -DDESCRIPTION=... -DGZIP=... -DLICENSE=...
+# description and the configured contact as the maintainer. Called with -DGENERATOR=TGZ|DEB
+# -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DVERSION=... -DDESCRIPTION=... -DCONTACT=...
+# -DGZIP=... -DLICENSE=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/contents")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
@@ -24,7 +25,8 @@ elseif(GENERATOR STREQUAL "DEB")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf control.tar.gz
                     WORKING_DIRECTORY "${WORK_DIR}")
     file(READ "${WORK_DIR}/control" control)
-    foreach(field "Version: ${VERSION}" "Description: ${DESCRIPTION}" "Package: bubble-trace")
+    foreach(field "Version: ${VERSION}" "Description: ${DESCRIPTION}" "Package: bubble-trace"
+            "Maintainer: ${CONTACT}")
         string(FIND "\n${control}" "\n${field}\n" at)
         if(at EQUAL -1)
             message(FATAL_ERROR "the package's control file lacks \"${field}\":\n${control}")
