@@ -1,5 +1,7 @@
 #include "list_text.hpp"
 
+#include "vector_size.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -54,7 +56,7 @@ std::string_view between(const char* first, const char* end)
 } // namespace
 
 ListText::Text::Text(const std::int32_t* values, std::int32_t count)
-    : textStarts_(static_cast<std::size_t>(std::max(count, 0)) + 1)
+    : textStarts_(vectorSize<char*>(static_cast<std::uint64_t>(std::max(count, 0)) + 1))
     , unsorted_(std::max(count, 0))
 {
     std::uint64_t listSize = 0;
@@ -62,7 +64,7 @@ ListText::Text::Text(const std::int32_t* values, std::int32_t count)
         listSize += textWidth(values[x]);
     }
     // Sized once and never again, so that places in it stay valid.
-    chars_.resize(textBytes(listSize));
+    chars_.resize(vectorSize<char>(textBytes(listSize)));
     char* const frontStart = &chars_[headRoom];
     frontStartLimit_ = frontStart + listSize / driftDivisor;
     sortedStart_ = sortedEnd();
