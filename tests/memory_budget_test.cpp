@@ -21,11 +21,14 @@ namespace {
 constexpr std::uint64_t MiB = std::uint64_t { 1 } << 20;
 constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max();
 
-// The memory a run needs covers its three lists and the text of the widest numbers it can hold.
+// The memory a run needs covers its three lists and, for each value, its text at its widest
+// ("1000, ", "2147483647, ") and where that text begins.
 TEST(MemoryNeeded, CoversTheListsAndTheirText)
 {
-    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
-    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
+    constexpr std::uint64_t perValue = 3 * sizeof(std::int32_t) + sizeof(char*);
+    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (perValue + 6));
+    const std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
+    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), largest * (perValue + 12));
     EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
 }
 

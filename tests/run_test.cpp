@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReferenceTable,
     testing::Values(TableCase { 16, tableText("16", "4", "64", "120", "256", "225") },
         TableCase { 10, tableText("10", "3.32193", "33.2193", "45", "100", "81") },
         TableCase { 1, tableText("1", "0", "0", "0", "1", "0") },
-        TableCase { 0, tableText("0", "-inf", "-nan", "0", "0", "1") },
+        TableCase { 0, tableText("0", "-inf", zeroTimesLogOfZero(), "0", "0", "1") },
         // Past the point where a 32-bit product would overflow; the logarithm term turns
         // to exponent form once it reaches a million.
         TableCase { 65536,
@@ -340,7 +340,7 @@ struct Refusal {
     const char* input;
     std::int32_t N;
     std::uint64_t available;
-    const char* message;
+    std::string message;
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << "N = " << refusal.input; }
@@ -374,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Run, RunThatDoesNotFit,
         Refusal { "abc", 0, 1024 + 1023,
             "bubble-trace: a run of 0 numbers needs 33 KiB; 1 KiB is available\n" },
         Refusal { "1000000000", 1000000000, 5 * GiB,
-            "bubble-trace: a run of 1000000000 numbers needs 32 GiB; 5 GiB are available\n" }),
+            "bubble-trace: a run of 1000000000 numbers needs "
+                + std::to_string(gibibytesNeeded(1000000000)) + " GiB; 5 GiB are available\n" }),
     [](const testing::TestParamInfo<Refusal>& param) { return caseName(param.param.input); });
 
 TEST(Run, RunsWhenItJustFits)
