@@ -62,10 +62,11 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${data}"
 include("${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake")
 check_installed_tree("${WORK_DIR}/contents/${prefix}" packaged)
 set(program "${WORK_DIR}/contents/${prefix}bin/bubble-trace")
-# A stripped program has no symbol table, so no section of that name.
-file(STRINGS "${program}" symbol_table REGEX "^\\.symtab$")
-if(symbol_table)
-    message(FATAL_ERROR "the packaged program is not stripped")
+# A stripped program has no symbol table, so no section of that name, and, stripped as Debian
+# strips, no compilers' notes either.
+file(STRINGS "${program}" stripped_sections REGEX "^\\.(symtab|comment)$")
+if(stripped_sections)
+    message(FATAL_ERROR "the packaged program is not stripped: it has ${stripped_sections}")
 endif()
 
 # A .deb is labelled for the machine that its program is built for, as the program's ELF header
