@@ -1,7 +1,7 @@
 # What the two toolchain files share: Debian's cross compilers for BUBBLE_TRACE_TRIPLE, the
 # target's libraries and headers under /usr/<triple>, and the target's programs run through
-# qemu-user with that tree as their root, so that the tests run on the machine that builds them
-# without a binfmt handler.
+# qemu-user with that tree as their root, where it is installed, so that the tests run on the
+# machine that builds them without a binfmt handler.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${BUBBLE_TRACE_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${BUBBLE_TRACE_TRIPLE}-g++)
@@ -13,5 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(BUBBLE_TRACE_QEMU ${BUBBLE_TRACE_QEMU_NAME} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${BUBBLE_TRACE_QEMU} -L /usr/${BUBBLE_TRACE_TRIPLE})
+# Only the tests need it: the program and its packages are made without.
+find_program(BUBBLE_TRACE_QEMU ${BUBBLE_TRACE_QEMU_NAME})
+if(BUBBLE_TRACE_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${BUBBLE_TRACE_QEMU} -L /usr/${BUBBLE_TRACE_TRIPLE})
+endif()
