@@ -28,5 +28,8 @@ find_program(BUBBLE_TRACE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(BUBBLE_TRACE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+if(CMAKE_CROSSCOMPILING)
+    include(cmake/cross-package.cmake)
+endif()
 
 include(CPack)

@@ -1,5 +1,7 @@
 #include "list_text.hpp"
 
+#include "vector_size.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -55,7 +57,7 @@ std::string_view between(const char* first, const char* end)
 } // namespace
 
 ListText::IndexedText::IndexedText(const std::int32_t* values, std::int32_t count)
-    : textStarts_(static_cast<std::size_t>(std::max(count, 0)) + 1)
+    : textStarts_(vectorSize<char*>(static_cast<std::uint64_t>(std::max(count, 0)) + 1))
     , unsorted_(std::max(count, 0))
 {
     std::uint64_t listSize = 0;
@@ -63,7 +65,7 @@ ListText::IndexedText::IndexedText(const std::int32_t* values, std::int32_t coun
         listSize += textWidth(values[x]);
     }
     // Sized once and never again, so that places in it stay valid.
-    chars_.resize(textBytes(listSize));
+    chars_.resize(vectorSize<char>(textBytes(listSize)));
     char* const frontStart = &chars_[headRoom];
     frontStartLimit_ = frontStart + listSize / driftDivisor;
     sortedStart_ = sortedEnd();
@@ -90,7 +92,10 @@ std::uint64_t ListText::storageNeeded(std::int32_t count, std::int32_t widest)
 // A pending run carried the value at position `first` past the `passed` values after it and
 // moved each of those one place left: their text moves left by the carried value's width, and
 // the carried text goes after them. The bytes that the moved text's last chunk and the carried
-// chunk reach past their places are saved first and put back last.
+// chunk reach past their places are saved first and put back last. Its copies are of a fixed 16
+// bytes, whose bounds the compiler checks itself, so they call the compiler's builtin rather
+// than the C library's memcpy: under _FORTIFY_SOURCE clang passes every chunk through the stack
+// on its way through the library's checking wrapper, and the traced run took 4% longer.
 void ListText::IndexedText::moveRun(std::int64_t first, std::int64_t passed) noexcept
 {
     char** const starts = &textStart(first);
@@ -100,17 +105,17 @@ void ListText::IndexedText::moveRun(std::int64_t first, std::int64_t passed) noe
 
     Chunk carried;
     Chunk following;
-    std::memcpy(&carried, runText, chunk);
-    std::memcpy(&following, after, chunk);
+    __builtin_memcpy(&carried, runText, chunk);
+    __builtin_memcpy(&following, after, chunk);
     const char* from = runText + width;
     for (char* to = runText; to < after - width; to += chunk, from += chunk) {
         // Source and destination overlap, so each chunk passes through a copy.
         Chunk piece;
-        std::memcpy(&piece, from, chunk);
-        std::memcpy(to, &piece, chunk);
+        __builtin_memcpy(&piece, from, chunk);
+        __builtin_memcpy(to, &piece, chunk);
     }
-    std::memcpy(after - width, &carried, chunk);
-    std::memcpy(after, &following, chunk);
+    __builtin_memcpy(after - width, &carried, chunk);
+    __builtin_memcpy(after, &following, chunk);
     for (std::int64_t x = 1; x <= passed; x++) {
         starts[x] = starts[x + 1] - width;
     }

@@ -28,7 +28,8 @@
 // in registers through bubble sort's inner loop. It reaches the text, in one move, when it ends.
 class ListText {
 public:
-    // Formats the `count` values; a count of 0 or less gives the empty list.
+    // Formats the `count` values; a count of 0 or less gives the empty list. A text larger than
+    // this platform can hold throws std::bad_alloc.
     ListText(const std::int32_t* values, std::int32_t count)
         : text_(std::make_unique<IndexedText>(values, count))
     {

@@ -6,6 +6,7 @@
 #include "list_text.hpp"
 #include "memory_reserve.hpp"
 #include "traced_sort.hpp"
+#include "vector_size.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ void writeReferenceTable(std::ostream& out, std::int32_t N)
 Cases buildCases(std::int32_t N)
 {
     // A negative N gets empty lists; the reports still show N as it was read.
-    const auto size = static_cast<std::size_t>(std::max(N, 0));
+    const std::size_t size = vectorSize<std::int32_t>(static_cast<std::uint64_t>(std::max(N, 0)));
     Cases cases { std::vector<std::int32_t>(size), std::vector<std::int32_t>(size),
         std::vector<std::int32_t>(size) };
     for (std::size_t i = 0; i < size; i++) {

@@ -22,7 +22,8 @@ struct Cases {
     std::vector<std::int32_t> bestCase; // 1, 2, ..., N
 };
 
-// Draws the random case from the generator as srand last seeded it.
+// Draws the random case from the generator as srand last seeded it. Lists longer than this
+// platform can hold throw std::bad_alloc, as lists that do not fit in memory do.
 Cases buildCases(std::int32_t N);
 
 // One whole run: prompt, read N, table, then the worst, random and best cases sorted and

@@ -3,7 +3,8 @@
 # Debian wants them, the changelog signed by the configured contact; the licence in Debian's
 # copyright format; and a program that runs. check_installed_tree(ROOT WHAT) checks ROOT/bin and
 # ROOT/share; WHAT names the copy in the messages. Needs VERSION, CONTACT, INPUT, GZIP and
-# LICENSE (the project's licence file).
+# LICENSE (the project's licence file), and EMULATOR, the command that runs the program where it
+# is built for another machine (empty otherwise).
 
 # The text of the gzip file FILE in OUT, after checking that it was made by gzip -9n: no name and
 # no time stamp in its header (flags 0, time 0), and the most compression (extra flags 2).
@@ -63,7 +64,7 @@ function(check_installed_tree root what)
         message(FATAL_ERROR "the ${what} copyright file does not carry LICENSE:\n${copyright}")
     endif()
 
-    execute_process(COMMAND "${root}/bin/bubble-trace" INPUT_FILE "${INPUT}"
+    execute_process(COMMAND ${EMULATOR} "${root}/bin/bubble-trace" INPUT_FILE "${INPUT}"
                     RESULT_VARIABLE status OUTPUT_VARIABLE out)
     if(NOT status EQUAL 0 OR NOT out MATCHES "\nNumber of compares = 3\n")
         message(FATAL_ERROR "the ${what} program did not run: ${status}\n${out}")

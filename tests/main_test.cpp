@@ -33,6 +33,30 @@ constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool underAddressSanitizer = false;
 #endif
 
+// The emulator's command where the program is built for another machine, then a null pointer.
+constexpr std::array emulator { BUBBLE_TRACE_EMULATOR static_cast<const char*>(nullptr) };
+constexpr bool underEmulator = emulator.size() > 1;
+
+// Replaces this process with the program, run directly or through the emulator.
+[[noreturn]] void execProgram()
+{
+    const std::array command { BUBBLE_TRACE_EMULATOR BUBBLE_TRACE_PROGRAM,
+        static_cast<const char*>(nullptr) };
+    execv(command.front(), const_cast<char* const*>(command.data()));
+    _exit(127);
+}
+
+// Has the program load `library` first: under the emulator, the program alone, since the
+// emulator is a program of this machine.
+void preload(const std::string& library)
+{
+    if (underEmulator) {
+        setenv("QEMU_SET_ENV", ("LD_PRELOAD=" + library).c_str(), 1);
+    } else {
+        setenv("LD_PRELOAD", library.c_str(), 1);
+    }
+}
+
 enum class Output { Pipe, FullDevice, Closed };
 
 constexpr int closedInput = -2;
@@ -85,7 +109,11 @@ struct Outcome {
     } else {
         close(STDOUT_FILENO);
     }
-    if (options.addressSpaceLimit != RLIM_INFINITY) {
+    if (options.addressSpaceLimit != RLIM_INFINITY && underEmulator) {
+        // qemu-user keeps the limit on its own address space for itself, and reserves this much
+        // for the program's.
+        setenv("QEMU_RESERVED_VA", std::to_string(options.addressSpaceLimit).c_str(), 1);
+    } else if (options.addressSpaceLimit != RLIM_INFINITY) {
         const rlimit limit { options.addressSpaceLimit, options.addressSpaceLimit };
         setrlimit(RLIMIT_AS, &limit);
     }
@@ -94,17 +122,16 @@ struct Outcome {
         setrlimit(RLIMIT_DATA, &limit);
     }
     if (options.allocationsAllowed >= 0) {
-        setenv("LD_PRELOAD", BUBBLE_TRACE_REFUSING_MALLOC, 1);
+        preload(BUBBLE_TRACE_REFUSING_MALLOC);
         setenv("BUBBLE_TRACE_ALLOCATIONS", std::to_string(options.allocationsAllowed).c_str(), 1);
     }
     if (options.closeOfOutputFails) {
-        setenv("LD_PRELOAD", BUBBLE_TRACE_FAILING_CLOSE, 1);
+        preload(BUBBLE_TRACE_FAILING_CLOSE);
     }
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGHUP, options.ignoreHangUp ? SIG_IGN : SIG_DFL);
     closefrom(STDERR_FILENO + 1);
-    execl(BUBBLE_TRACE_PROGRAM, BUBBLE_TRACE_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
+    execProgram();
 }
 
 // The resident set of a running process (or its peak, with "VmHWM:"), from /proc; 0 once it
@@ -279,22 +306,27 @@ TEST(Program, ReaderThatLeavesEndsItLikeAFilter)
 }
 
 // A limit that shows only when the lists are allocated: the lists fit the memory that the
-// machine has free, not the address space the process is given.
+// machine has free, not the address space the process is given. That is 64 MiB, but qemu-user
+// gives a 32-bit program no less than the whole 32-bit space, and a list of 600 million numbers
+// is more than that holds.
 TEST(Program, RefusedAllocationIsReported)
 {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
-    constexpr std::int32_t N = 10000000;
+    const bool whole32BitSpace = underEmulator && sizeof(void*) == 4;
+    const std::int32_t N = whole32BitSpace ? 600000000 : 10000000;
     if (SystemMemory().available() < memoryNeeded(N)) {
         GTEST_SKIP() << "a run of " << N << " numbers would be refused here before any allocation";
     }
     Options options;
-    options.addressSpaceLimit = rlim_t { 64 } << 20;
+    options.addressSpaceLimit = whole32BitSpace ? RLIM_INFINITY : rlim_t { 64 } << 20;
     const Outcome outcome = runProgram(std::to_string(N) + "\n", options);
-    EXPECT_EQ(outcome.err, "bubble-trace: not enough memory for lists of 10000000 numbers\n");
+    EXPECT_EQ(outcome.err,
+        "bubble-trace: not enough memory for lists of " + std::to_string(N) + " numbers\n");
     EXPECT_EQ(outcome.exitStatus, 1);
-    const std::string tableEnd = "(N-1)^2 = (N-1) squared = quadratic =  99999980000001\n\n";
+    const std::string tableEnd = std::string("(N-1)^2 = (N-1) squared = quadratic =  ")
+        + (whole32BitSpace ? "359999998800000001" : "99999980000001") + "\n\n";
     ASSERT_GE(outcome.out.size(), tableEnd.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - tableEnd.size()), tableEnd);
 }
@@ -302,7 +334,9 @@ TEST(Program, RefusedAllocationIsReported)
 // The program's own estimate of what a run takes must bound what it really holds, or a run
 // that the estimate lets through can still be killed for memory. The peak is reached once the
 // three lists and the first list's text are made and written; the few MiB of slack are the
-// program's code and libraries, which the estimate leaves out.
+// program's code and libraries, which the estimate leaves out. Under an emulator the process
+// is the emulator, which holds them too, with itself and the code it has translated: what it
+// holds beyond the estimate at the same point of a run of 1000 numbers.
 TEST(Program, PeakMemoryStaysWithinItsEstimate)
 {
     if (underAddressSanitizer) {
@@ -313,7 +347,11 @@ TEST(Program, PeakMemoryStaysWithinItsEstimate)
     options.peakAfter = "\nEnd of Pass #1: ";
     const Outcome outcome = runProgram(std::to_string(N) + "\n", options);
     ASSERT_GT(outcome.peakKiB, 0) << "the run ended before its second pass: " << outcome.err;
-    EXPECT_LE(static_cast<std::uint64_t>(outcome.peakKiB) * 1024, memoryNeeded(N) + (4 << 20));
+    const std::uint64_t slack = underEmulator
+        ? static_cast<std::uint64_t>(runProgram("1000\n", options).peakKiB) * 1024
+            - memoryNeeded(1000)
+        : 4 << 20;
+    EXPECT_LE(static_cast<std::uint64_t>(outcome.peakKiB) * 1024, memoryNeeded(N) + slack);
 }
 
 // What standard input is when the program reads it: a read that fails is an error, not the
@@ -414,17 +452,19 @@ const std::vector<const char*> sixteenValues { "N? Bubble Sort Optimizations\n",
     "What behavior in terms of N does your # of compares imply????\n"
     "What behavior in terms of N does your # of swaps imply????\n" };
 
-const std::string lettersRun = std::string("N? Bubble Sort Optimizations\n"
-                                           "----------------------------------------\n"
-                                           "Reference Values for N = 0\n"
-                                           "Log(N) = logarithmic =-inf\n"
-                                           "NLog(N) = linearithmic = -nan\n"
-                                           "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 0\n"
-                                           "N^2 = N-squared = quadratic = 0\n"
-                                           "(N-1)^2 = (N-1) squared = quadratic =  1\n"
-                                           "\n")
-    + "\nworst Case:\n" + emptyReportBody + "\nRandom Case:\n" + emptyReportBody + "\nBest Case:\n"
-    + emptyReportBody;
+const std::string lettersRun = "N? Bubble Sort Optimizations\n"
+                               "----------------------------------------\n"
+                               "Reference Values for N = 0\n"
+                               "Log(N) = logarithmic =-inf\n"
+                               "NLog(N) = linearithmic = "
+    + zeroTimesLogOfZero()
+    + "\n"
+      "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = 0\n"
+      "N^2 = N-squared = quadratic = 0\n"
+      "(N-1)^2 = (N-1) squared = quadratic =  1\n"
+      "\n"
+      "\nworst Case:\n"
+    + emptyReportBody + "\nRandom Case:\n" + emptyReportBody + "\nBest Case:\n" + emptyReportBody;
 
 INSTANTIATE_TEST_SUITE_P(Program, StandardInput,
     testing::Values(InputCase { "Directory", InputKind::Directory, "", 1,
@@ -566,42 +606,33 @@ std::uint64_t memoryAvailableKiB()
     return 0;
 }
 
-struct HugeCount {
-    const char* input;
-    const char* needs; // the beginning of the error line, up to what is available
-    std::uint64_t neededKiB;
-};
-
-void PrintTo(const HugeCount& count, std::ostream* out) { *out << "N = " << count.input; }
-
-class HugeCountIsRefused : public testing::TestWithParam<HugeCount> { };
+class HugeCountIsRefused : public testing::TestWithParam<std::int32_t> { };
 
 // Lists that the system would grant but cannot back are refused before they are touched. The
 // program is killed as soon as it holds more than a few megabytes, so that a missing check
 // shows as a failure here rather than as the machine's memory running out.
 TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
 {
-    if (memoryAvailableKiB() >= GetParam().neededKiB) {
+    const std::int32_t N = GetParam();
+    if (memoryAvailableKiB() * 1024 >= memoryNeeded(N)) {
         GTEST_SKIP() << "this machine could run it";
     }
     Options options;
     options.residentLimitKiB = 64 << 10;
-    const Outcome outcome = runProgram(std::string(GetParam().input) + "\n", options);
+    const Outcome outcome = runProgram(std::to_string(N) + "\n", options);
+    const std::string needs = "bubble-trace: a run of " + std::to_string(N) + " numbers needs "
+        + std::to_string(gibibytesNeeded(N)) + " GiB; ";
     EXPECT_FALSE(outcome.killedForMemory);
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.err.rfind(GetParam().needs, 0), 0U) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind(needs, 0), 0U) << outcome.err;
     EXPECT_NE(outcome.err.find(" available\n"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - 2), "\n\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused,
-    testing::Values(HugeCount { "2147483647",
-                        "bubble-trace: a run of 2147483647 numbers needs 68 GiB; ", 68ULL << 20 },
-        HugeCount { "1000000000", "bubble-trace: a run of 1000000000 numbers needs 32 GiB; ",
-            32ULL << 20 }),
-    [](const testing::TestParamInfo<HugeCount>& param) {
-        return "N" + std::string(param.param.input);
+INSTANTIATE_TEST_SUITE_P(Program, HugeCountIsRefused, testing::Values(2147483647, 1000000000),
+    [](const testing::TestParamInfo<std::int32_t>& param) {
+        return "N" + std::to_string(param.param);
     });
 
 bool endedWhole(const Outcome& outcome)

@@ -1,9 +1,9 @@
 # Makes one package of the build with cpack and checks what it holds: exactly the program, its
 # manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb), as
-# every installed copy must show them, the program stripped, and for a .deb the version and
-# description and the configured contact as the maintainer. Called with -DGENERATOR=TGZ|DEB
-# -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DVERSION=... -DDESCRIPTION=... -DCONTACT=...
-# -DGZIP=... -DLICENSE=...
+# every installed copy must show them, the program stripped, and for a .deb the version, the
+# description, the architecture of the program and the configured contact as the maintainer.
+# Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DEMULATOR=...
+# -DVERSION=... -DDESCRIPTION=... -DCONTACT=... -DGZIP=... -DLICENSE=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/contents")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
@@ -62,9 +62,34 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${data}"
                 WORKING_DIRECTORY "${WORK_DIR}/contents")
 include("${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake")
 check_installed_tree("${WORK_DIR}/contents/${prefix}" packaged)
-# A stripped program has no symbol table, so no section of that name.
-file(STRINGS "${WORK_DIR}/contents/${prefix}bin/bubble-trace" symbol_table REGEX "^\\.symtab$")
-if(symbol_table)
-    message(FATAL_ERROR "the packaged program is not stripped")
+set(program "${WORK_DIR}/contents/${prefix}bin/bubble-trace")
+# A stripped program has no symbol table, so no section of that name, and, stripped as Debian
+# strips, no compilers' notes either.
+file(STRINGS "${program}" stripped_sections REGEX "^\\.(symtab|comment)$")
+if(stripped_sections)
+    message(FATAL_ERROR "the packaged program is not stripped: it has ${stripped_sections}")
+endif()
+
+# A .deb is labelled for the machine that its program is built for, as the program's ELF header
+# names it: its machine, and for 32-bit ARM the flag of the hard-float calling convention.
+if(GENERATOR STREQUAL "DEB")
+    set(architecture_3e00 amd64)
+    set(architecture_b700 arm64)
+    set(architecture_2800 armel)
+    set(architecture_2800_hard armhf)
+    file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
+    if(machine STREQUAL "2800")
+        file(READ "${program}" flags OFFSET 37 LIMIT 1 HEX)
+        math(EXPR hard_float "0x${flags} & 0x04")
+        if(hard_float)
+            string(APPEND machine "_hard")
+        endif()
+    endif()
+    set(field "Architecture: ${architecture_${machine}}")
+    string(FIND "\n${control}" "\n${field}\n" at)
+    if(NOT architecture_${machine} OR at EQUAL -1)
+        message(FATAL_ERROR "the package's control file lacks \"${field}\" for the program's "
+            "machine ${machine}:\n${control}")
+    endif()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

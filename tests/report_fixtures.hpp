@@ -1,6 +1,30 @@
 #pragma once
 
+#include "run.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
 #include <string>
+
+// What this platform's runtime writes for N log N at N = 0, the NaN that 0 times log2(0) makes:
+// "-nan" on x86-64, "nan" on ARM. Worked out as the program works it out, at run time, since a
+// compiler that folds it may make another NaN.
+inline std::string zeroTimesLogOfZero()
+{
+    volatile double zero = 0;
+    std::ostringstream text;
+    text << zero * std::log2(zero);
+    return text.str();
+}
+
+// The figure that refusing a run of N numbers gives as what it needs, in whole GiB rounded up:
+// memoryNeeded's, which follows the sizes of what is stored on this platform.
+inline std::uint64_t gibibytesNeeded(std::int32_t N)
+{
+    constexpr std::uint64_t GiB = std::uint64_t { 1 } << 30;
+    return (memoryNeeded(N) + GiB - 1) / GiB;
+}
 
 // What follows the title line in the report of a list of no values.
 inline constexpr const char* emptyReportBody = "**********************************\n"

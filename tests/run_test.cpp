@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReferenceTable,
     testing::Values(TableCase { 16, tableText("16", "4", "64", "120", "256", "225") },
         TableCase { 10, tableText("10", "3.32193", "33.2193", "45", "100", "81") },
         TableCase { 1, tableText("1", "0", "0", "0", "1", "0") },
-        TableCase { 0, tableText("0", "-inf", "-nan", "0", "0", "1") },
+        TableCase { 0, tableText("0", "-inf", zeroTimesLogOfZero(), "0", "0", "1") },
         // Past the point where a 32-bit product would overflow; the logarithm term turns
         // to exponent form once it reaches a million.
         TableCase { 65536,
@@ -232,11 +232,14 @@ INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
         return std::string(param.param.name);
     });
 
-// The memory a run needs covers its three lists and the text of the widest numbers it can hold.
+// The memory a run needs covers its three lists and, for each value, its text at its widest
+// ("1000, ", "2147483647, ") and where that text begins.
 TEST(MemoryNeeded, CoversTheListsAndTheirText)
 {
-    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (3 * 4 + 6 + 8));
-    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), 64ULL << 30);
+    constexpr std::uint64_t perValue = 3 * sizeof(std::int32_t) + sizeof(char*);
+    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (perValue + 6));
+    const std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
+    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), largest * (perValue + 12));
     EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
 }
 
@@ -244,7 +247,7 @@ struct Refusal {
     const char* input;
     std::int32_t N;
     std::uint64_t available;
-    const char* message;
+    std::string message;
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << "N = " << refusal.input; }
@@ -277,8 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Run, RunThatDoesNotFit,
             "bubble-trace: a run of -3 numbers needs 33 KiB; 3 bytes are available\n" },
         Refusal { "abc", 0, 4 * 683 - 1,
             "bubble-trace: a run of 0 numbers needs 33 KiB; 1 KiB is available\n" },
-        Refusal { "1000000000", 1000000000, 40 * GiB,
-            "bubble-trace: a run of 1000000000 numbers needs 32 GiB; 30 GiB are available\n" }),
+        Refusal { "1000000000", 1000000000, 20 * GiB,
+            "bubble-trace: a run of 1000000000 numbers needs "
+                + std::to_string(gibibytesNeeded(1000000000)) + " GiB; 15 GiB are available\n" }),
     [](const testing::TestParamInfo<Refusal>& param) { return caseName(param.param.input); });
 
 // A run may take three quarters of what the probe finds: the least that lets it run holds four
