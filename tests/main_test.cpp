@@ -64,7 +64,7 @@ constexpr int closedInput = -2;
 struct Options {
     Output output = Output::Pipe;
     rlim_t addressSpaceLimit = RLIM_INFINITY;
-    rlim_t dataLimit = RLIM_INFINITY;
+    rlim_t dataLimit = RLIM_INFINITY; // under the emulator, the emulator's own
     bool keepOutput = true; // or only its first bytes and its last line, for a long run
     long allocationsAllowed = -1; // with the refusing malloc preloaded, when 0 or more
     bool closeOfOutputFails = false; // with the failing close preloaded
@@ -663,7 +663,7 @@ TEST(Program, KeepsItsWordUnderAnyDataLimit)
         return outcome.out.rfind("N? ", 0) == 0 || outcome.err.rfind("bubble-trace: ", 0) == 0;
     };
     const auto page = static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    rlim_t least = rlim_t { 1 } << 34;
+    rlim_t least = rlim_t { 1 } << 31;
     ASSERT_TRUE(speaks(least));
     for (rlim_t silent = 0; least - silent > page;) {
         const rlim_t middle = silent + (least - silent) / 2;
@@ -687,7 +687,13 @@ TEST(Program, KeepsItsWordUnderAnyDataLimit)
         }
         ASSERT_LT(limit - least, 1024 * page) << "no limit let the run end whole";
     }
-    EXPECT_GT(failedAfterThePrompt, 0);
+    // Under the emulator the limit binds the emulator, which makes its room for the program's
+    // heap before the program starts: every run that starts ends whole.
+    if (underEmulator) {
+        EXPECT_EQ(failedAfterThePrompt, 0);
+    } else {
+        EXPECT_GT(failedAfterThePrompt, 0);
+    }
 }
 
 // The runtime allocates every exception it throws, and on a heap that refused its exception pool
