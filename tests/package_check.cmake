@@ -1,7 +1,8 @@
 # Makes one package of the build with cpack and checks what it holds: exactly the program, its
-# manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb), as
-# every installed copy must show them, the program stripped, and for a .deb the version, the
-# description, the architecture of the program and the configured contact as the maintainer.
+# manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb, with
+# its lintian overrides), as every installed copy must show them, the program stripped, and for
+# a .deb the version, the description, the architecture of the program and the configured
+# contact as the maintainer.
 # Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DEMULATOR=...
 # -DVERSION=... -DDESCRIPTION=... -DCONTACT=... -DGZIP=... -DLICENSE=...
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -54,6 +55,11 @@ endforeach()
 list(SORT files)
 set(expected "${prefix}bin/bubble-trace" "${prefix}share/doc/bubble-trace/changelog.gz"
     "${prefix}share/doc/bubble-trace/copyright" "${prefix}share/man/man1/bubble-trace.1.gz")
+# A .deb also says why lintian's hardening tag does not apply to it.
+if(GENERATOR STREQUAL "DEB")
+    list(APPEND expected "${prefix}share/lintian/overrides/bubble-trace")
+    list(SORT expected)
+endif()
 if(NOT listed EQUAL 0 OR NOT files STREQUAL expected)
     message(FATAL_ERROR "${package} holds\n  ${files}\ninstead of\n  ${expected}")
 endif()
