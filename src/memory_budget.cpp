@@ -16,10 +16,11 @@ namespace {
 
 constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
 
-// The number that `text` begins with, saturated at `unknown`; `unknown` where it begins with no
-// digit ("max").
+// The number that `text` begins with after any blanks, saturated at `unknown`; `unknown` where
+// no digit comes first ("max").
 std::uint64_t leadingNumber(std::string_view text)
 {
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
     constexpr std::uint64_t radix = 10;
     std::uint64_t number = 0;
     std::size_t digits = 0;
@@ -28,12 +29,6 @@ std::uint64_t leadingNumber(std::string_view text)
         number = number > (unknown - digit) / radix ? unknown : number * radix + digit;
     }
     return digits == 0 ? unknown : number;
-}
-
-std::string_view withoutLeadingBlanks(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
 // The kernel's own refusal for want of memory is a failure to allocate, like any other.
@@ -130,13 +125,9 @@ template <typename OnLine> void forEachLine(const std::string& path, OnLine onLi
 // The first number in the file, or `unknown` where there is none ("max", or no such file).
 std::uint64_t numberIn(const std::string& path)
 {
-    std::uint64_t number = unknown;
-    bool first = true;
-    forEachLine(path, [&](std::string_view line) {
-        number = first ? leadingNumber(withoutLeadingBlanks(line)) : number;
-        first = false;
-    });
-    return number;
+    LineReader file(path);
+    std::string_view line;
+    return file.next(line) ? leadingNumber(line) : unknown;
 }
 
 // The numbers after `keys` on their lines, in a file of "key number [unit]" lines such as
@@ -156,7 +147,7 @@ std::array<std::uint64_t, count> valuesOf(
         const auto at
             = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
         if (at < count && values.at(at) == unknown) {
-            values.at(at) = leadingNumber(withoutLeadingBlanks(line.substr(nameEnd)));
+            values.at(at) = leadingNumber(line.substr(nameEnd));
         }
     });
     return values;
