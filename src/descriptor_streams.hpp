@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <string_view>
 
-// What each stream buffer holds between calls to the system: one page.
+// What each stream buffer holds between calls to the system: 4096 bytes, a page on most kernels.
 inline constexpr std::size_t descriptorBufferSize = 4096;
 
 // Stream buffers over a file descriptor that report what the system refuses as
