@@ -41,12 +41,12 @@ public:
         FileCalls calls = systemFileCalls());
 
     // What the system reports available, or less where a control group of the process or one
-    // above it sets a lower limit; the largest value when nothing is known. A file that does
-    // not exist, or a figure that the kernel does not give ("max" for no limit), is not known;
-    // a limit whose usage is not known is not a limit that can be kept to, and throws.
-    // Throws std::system_error naming the file, with errno's reason, where a file that is there
-    // cannot be opened or read, or with FigureError::notANumber where its figure is no number;
-    // std::bad_alloc where the system has not the memory to answer.
+    // above it sets a lower limit; the largest value when nothing is known. Only what the
+    // kernel does not give is not known: a file that does not exist, or a limit of "max".
+    // Throws std::system_error naming the file where one that is there cannot be opened or
+    // read (errno's reason), where its figure is no number (FigureError::notANumber), or where
+    // a limit's usage is missing, since a limit cannot be kept to without it; std::bad_alloc
+    // where the system has not the memory to answer.
     [[nodiscard]] std::uint64_t available() const;
 
 private:
