@@ -62,12 +62,15 @@ namespace {
 
 const char* numbers(std::int32_t N) { return N == 1 ? " number" : " numbers"; }
 
-// What a run may take of the memory that the system and its control groups leave: three
-// quarters. The rest of the machine goes on growing while the run fills its lists, and an
-// estimate that took it all would leave the kernel to end this run, or another program.
-std::uint64_t runsShare(std::uint64_t available) { return available / 4 * 3; }
-
 } // namespace
+
+// The rest of the machine goes on growing while the run fills its lists, and an estimate that
+// took it all would leave the kernel to end this run, or another program. Three quarters of
+// 4q + r is 3q and three quarters of r, which cannot overflow.
+std::uint64_t runsShare(std::uint64_t available)
+{
+    return available / 4 * 3 + available % 4 * 3 / 4;
+}
 
 std::uint64_t memoryNeeded(std::int32_t N)
 {
@@ -103,6 +106,11 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t se
             available = runsShare(memoryAvailable());
         } catch (const std::bad_alloc&) {
             (ErrorLine() << "not enough memory to find out how much is available").writeTo(err);
+            return 1;
+        } catch (const std::system_error& error) {
+            // what() is the file and the reason, made when the error was thrown.
+            (ErrorLine() << "cannot find out how much memory is available: " << error.what())
+                .writeTo(err);
             return 1;
         }
         if (needed > available) {

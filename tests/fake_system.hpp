@@ -2,12 +2,29 @@
 
 #include "memory_budget.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+
+// Where the calls on one file fail: at its opening, or at its first or second read.
+enum class FailsAt { Open, FirstRead, SecondRead };
+
+// A call on the file at `path`, below the fake system's root, that fails with `error`; none
+// where the path is empty.
+struct Fault {
+    std::string path;
+    FailsAt at = FailsAt::Open;
+    int error = 0;
+};
 
 // A proc and a control-group file system in miniature, made in a fresh directory and removed
 // when done.
@@ -36,11 +53,51 @@ public:
         return root_ / path;
     }
 
-    [[nodiscard]] std::uint64_t available() const
+    // What SystemMemory finds in this tree, with the system's calls but for `fault`.
+    [[nodiscard]] std::uint64_t available(const Fault& fault = {}) const
     {
-        return SystemMemory((root_ / "proc").string(), (root_ / "cgroup").string()).available();
+        return SystemMemory(
+            (root_ / "proc").string(), (root_ / "cgroup").string(), failingCalls(fault))
+            .available();
     }
 
 private:
+    // The system's calls, but for the one that `fault` makes fail, as the system would: -1 and
+    // errno. Permission bits would not do, since they do not stop root.
+    [[nodiscard]] FileCalls failingCalls(const Fault& fault) const
+    {
+        if (fault.path.empty()) {
+            return systemFileCalls();
+        }
+        struct Reads {
+            int descriptor = -1; // the faulty file's, while it is open
+            int count = 0;
+        };
+        const auto reads = std::make_shared<Reads>();
+        const std::string target = (root_ / fault.path).string();
+        const int failingRead = fault.at == FailsAt::FirstRead ? 1 : 2;
+        return { [fault, target, reads](const char* path) {
+                    if (path == target && fault.at == FailsAt::Open) {
+                        errno = fault.error;
+                        return -1;
+                    }
+                    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+                    if (path == target) {
+                        *reads = { descriptor, 0 };
+                    } else if (descriptor == reads->descriptor) {
+                        // The faulty file was closed and its number taken by another.
+                        *reads = {};
+                    }
+                    return descriptor;
+                },
+            [fault, reads, failingRead](int descriptor, char* buffer, std::size_t size) {
+                if (descriptor == reads->descriptor && ++reads->count == failingRead) {
+                    errno = fault.error;
+                    return ssize_t { -1 };
+                }
+                return read(descriptor, buffer, size);
+            } };
+    }
+
     std::filesystem::path root_;
 };

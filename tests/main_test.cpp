@@ -316,7 +316,7 @@ TEST(Program, RefusedAllocationIsReported)
     }
     const bool whole32BitSpace = underEmulator && sizeof(void*) == 4;
     const std::int32_t N = whole32BitSpace ? 600000000 : 10000000;
-    if (SystemMemory().available() < memoryNeeded(N)) {
+    if (memoryNeeded(N) > runsShare(SystemMemory().available())) {
         GTEST_SKIP() << "a run of " << N << " numbers would be refused here before any allocation";
     }
     Options options;
@@ -593,19 +593,6 @@ TEST(Program, WaitsForNonBlockingInput)
     EXPECT_LT(late.processorSeconds - atOnce.processorSeconds, 0.1);
 }
 
-std::uint64_t memoryAvailableKiB()
-{
-    std::ifstream meminfo("/proc/meminfo");
-    for (std::string key; meminfo >> key;) {
-        std::uint64_t kibibytes = 0;
-        meminfo >> kibibytes;
-        if (key == "MemAvailable:") {
-            return kibibytes;
-        }
-    }
-    return 0;
-}
-
 class HugeCountIsRefused : public testing::TestWithParam<std::int32_t> { };
 
 // Lists that the system would grant but cannot back are refused before they are touched. The
@@ -614,7 +601,7 @@ class HugeCountIsRefused : public testing::TestWithParam<std::int32_t> { };
 TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
 {
     const std::int32_t N = GetParam();
-    if (memoryAvailableKiB() * 1024 >= memoryNeeded(N)) {
+    if (memoryNeeded(N) <= runsShare(SystemMemory().available())) {
         GTEST_SKIP() << "this machine could run it";
     }
     Options options;

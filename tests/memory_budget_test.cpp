@@ -15,7 +15,9 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -52,20 +54,76 @@ std::string longStat(const std::string& prefix)
 const std::string v2Membership = "0::/machine/job\n";
 const std::string v1Membership = "12:pids:/\n4:memory:/machine/job\n1:cpu:/\n0::/\n";
 
+using Files = std::map<std::string, std::string>;
+
+// The system's 8000 MiB, with the process in /machine/job under cgroup v2 and these files of
+// that group.
+Files inV2Job(const Files& groupFiles)
+{
+    Files files { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v2Membership } };
+    for (const auto& [name, content] : groupFiles) {
+        files["cgroup/machine/job/" + name] = content;
+    }
+    return files;
+}
+
+// A limit of 1024 MiB with 256 MiB of it used, where these files do not say otherwise.
+Files inV2JobWithALimit(const Files& groupFiles)
+{
+    Files files = inV2Job(groupFiles);
+    files.insert({ "cgroup/machine/job/memory.max", bytes(1024 * MiB) });
+    files.insert({ "cgroup/machine/job/memory.current", bytes(256 * MiB) });
+    return files;
+}
+
+// The same under cgroup v1, in a hierarchy that /proc/self/cgroup names in `membership`.
+Files inV1JobWithALimit(const std::string& membership, const Files& groupFiles = {})
+{
+    Files files { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", membership } };
+    for (const auto& [name, content] : groupFiles) {
+        files["cgroup/memory/machine/job/" + name] = content;
+    }
+    files.insert({ "cgroup/memory/machine/job/memory.limit_in_bytes", bytes(1024 * MiB) });
+    files.insert({ "cgroup/memory/machine/job/memory.usage_in_bytes", bytes(256 * MiB) });
+    return files;
+}
+
+std::error_code because(int error) { return { error, std::generic_category() }; }
+
+const std::error_code notANumber = FigureError::notANumber;
+
 struct MemoryCase {
     const char* name;
-    std::map<std::string, std::string> files;
-    std::uint64_t expected;
+    Files files;
+    std::uint64_t expected; // where the figures can be taken
+    Fault fault {};
+    const char* refusedFor = nullptr; // the file whose figure cannot be taken, if one cannot
+    std::error_code reason {}; // why, where ENOMEM stands for std::bad_alloc
 };
 
 void PrintTo(const MemoryCase& memory, std::ostream* out) { *out << memory.name; }
 
 class SystemMemoryAvailable : public testing::TestWithParam<MemoryCase> { };
 
-TEST_P(SystemMemoryAvailable, IsTheTightestRoom)
+// The room found, or a refusal that names the file and the reason, where a figure that the
+// system gives cannot be read or is no number.
+TEST_P(SystemMemoryAvailable, IsTheTightestRoomOrRefused)
 {
-    const FakeSystem system(GetParam().files);
-    EXPECT_EQ(system.available(), GetParam().expected);
+    const MemoryCase& memory = GetParam();
+    const FakeSystem system(memory.files);
+    if (memory.refusedFor == nullptr) {
+        EXPECT_EQ(system.available(memory.fault), memory.expected);
+    } else if (memory.reason == because(ENOMEM)) {
+        EXPECT_THROW(static_cast<void>(system.available(memory.fault)), std::bad_alloc);
+    } else {
+        try {
+            ADD_FAILURE() << "found " << system.available(memory.fault) << " bytes";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), memory.reason);
+            EXPECT_EQ(std::string(error.what()),
+                (system / memory.refusedFor).string() + ": " + memory.reason.message());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
@@ -130,10 +188,22 @@ INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
                 { "cgroup/memory.max", bytes(2048 * MiB) },
                 { "cgroup/memory.current", bytes(1536 * MiB) } },
             512 * MiB },
-        MemoryCase { "V2FilesMissing",
+        // A limit whose usage is not known cannot be kept to.
+        MemoryCase { "V2UsageMissing",
             { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v2Membership },
                 { "cgroup/machine/job/memory.max", bytes(1024 * MiB) } },
+            0, {}, "cgroup/machine/job/memory.current", because(ENOENT) },
+        MemoryCase { "V2UsageMissingWithoutALimit",
+            inV2Job({ { "memory.max", "max\n" }, { "memory.stat", "active_file x\n" } }),
             8000 * MiB },
+        MemoryCase {
+            "V2LimitMissing", inV2Job({ { "memory.current", bytes(100 * MiB) } }), 8000 * MiB },
+        MemoryCase { "V2ParentUsageMissing",
+            { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v2Membership },
+                { "cgroup/machine/memory.max", bytes(512 * MiB) },
+                { "cgroup/machine/job/memory.max", bytes(1024 * MiB) },
+                { "cgroup/machine/job/memory.current", bytes(100 * MiB) } },
+            0, {}, "cgroup/machine/memory.current", because(ENOENT) },
         MemoryCase { "SystemTighterThanTheGroup",
             { { "proc/meminfo", meminfo(100 * MiB) }, { "proc/self/cgroup", v2Membership },
                 { "cgroup/machine/job/memory.max", bytes(1024 * MiB) },
@@ -172,7 +242,97 @@ INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
             8000 * MiB },
         MemoryCase { "V1FilesMissing",
             { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v1Membership } },
-            8000 * MiB }),
+            8000 * MiB },
+        // Memory may share a v1 hierarchy with other controllers, in either order.
+        MemoryCase { "V1CoMounted",
+            inV1JobWithALimit("12:pids:/\n3:cpuset,cpu:/other\n4:cpu,memory:/machine/job\n"),
+            768 * MiB },
+        MemoryCase { "V1CoMountedFirst",
+            inV1JobWithALimit("4:memory,cpu,cpuacct:/machine/job\n0::/\n"), 768 * MiB },
+        MemoryCase { "V1UsageMissing",
+            { { "proc/meminfo", meminfo(8000 * MiB) }, { "proc/self/cgroup", v1Membership },
+                { "cgroup/memory/machine/job/memory.limit_in_bytes", bytes(1024 * MiB) } },
+            0, {}, "cgroup/memory/machine/job/memory.usage_in_bytes", because(ENOENT) },
+        MemoryCase { "V1LimitNotPermitted", inV1JobWithALimit(v1Membership), 0,
+            { "cgroup/memory/machine/job/memory.limit_in_bytes", FailsAt::Open, EACCES },
+            "cgroup/memory/machine/job/memory.limit_in_bytes", because(EACCES) },
+
+        // The system's figure: only a file that is not there is not known.
+        MemoryCase { "MeminfoNotPermitted", { { "proc/meminfo", meminfo(8000 * MiB) } }, 0,
+            { "proc/meminfo", FailsAt::Open, EACCES }, "proc/meminfo", because(EACCES) },
+        MemoryCase { "MeminfoOpenFailsForTheDevice", { { "proc/meminfo", meminfo(8000 * MiB) } }, 0,
+            { "proc/meminfo", FailsAt::Open, EIO }, "proc/meminfo", because(EIO) },
+        MemoryCase { "MeminfoOpenFailsForTooManyFiles", { { "proc/meminfo", meminfo(8000 * MiB) } },
+            0, { "proc/meminfo", FailsAt::Open, EMFILE }, "proc/meminfo", because(EMFILE) },
+        MemoryCase { "MeminfoOpenFailsForMemory", { { "proc/meminfo", meminfo(8000 * MiB) } }, 0,
+            { "proc/meminfo", FailsAt::Open, ENOMEM }, "proc/meminfo", because(ENOMEM) },
+        MemoryCase { "MeminfoFirstReadFails", { { "proc/meminfo", meminfo(8000 * MiB) } }, 0,
+            { "proc/meminfo", FailsAt::FirstRead, EIO }, "proc/meminfo", because(EIO) },
+        // The first read fills the buffer with lines that come before the figure.
+        MemoryCase { "MeminfoReadFailsBeforeTheFigure",
+            { { "proc/meminfo", longStat("Filler") + meminfo(8000 * MiB) } }, 0,
+            { "proc/meminfo", FailsAt::SecondRead, EIO }, "proc/meminfo", because(EIO) },
+        MemoryCase { "MeminfoMissing", inV2JobWithALimit({}), 768 * MiB,
+            { "proc/meminfo", FailsAt::Open, ENOENT } },
+        MemoryCase { "MeminfoBelowAFile", inV2JobWithALimit({}), 768 * MiB,
+            { "proc/meminfo", FailsAt::Open, ENOTDIR } },
+        MemoryCase { "NoMemAvailableLine",
+            { { "proc/meminfo", "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n" } },
+            nothingKnown },
+        MemoryCase { "MemAvailableNegative", { { "proc/meminfo", "MemAvailable:   -43 kB\n" } }, 0,
+            {}, "proc/meminfo", notANumber },
+        MemoryCase { "MemAvailableWithoutANumber", { { "proc/meminfo", "MemAvailable:\n" } }, 0, {},
+            "proc/meminfo", notANumber },
+        MemoryCase { "MemAvailableWithOnlyItsUnit",
+            { { "proc/meminfo", "MemTotal: 1 kB\nMemAvailable:    kB\n" } }, 0, {}, "proc/meminfo",
+            notANumber },
+        MemoryCase { "MemAvailableRunOnIntoLetters",
+            { { "proc/meminfo", "MemAvailable:   12x kB\n" } }, 0, {}, "proc/meminfo", notANumber },
+
+        // Which groups the process is in.
+        MemoryCase { "GroupsNotPermitted", inV2JobWithALimit({}), 0,
+            { "proc/self/cgroup", FailsAt::Open, EACCES }, "proc/self/cgroup", because(EACCES) },
+        MemoryCase { "GroupsReadFails", inV2JobWithALimit({}), 0,
+            { "proc/self/cgroup", FailsAt::FirstRead, EIO }, "proc/self/cgroup", because(EIO) },
+        MemoryCase { "GroupsMissing", inV2JobWithALimit({}), 8000 * MiB,
+            { "proc/self/cgroup", FailsAt::Open, ENOENT } },
+
+        // A group's limit, its usage and its file cache.
+        MemoryCase { "V2LimitNotPermitted", inV2JobWithALimit({}), 0,
+            { "cgroup/machine/job/memory.max", FailsAt::Open, EACCES },
+            "cgroup/machine/job/memory.max", because(EACCES) },
+        MemoryCase { "V2LimitReadFails", inV2JobWithALimit({}), 0,
+            { "cgroup/machine/job/memory.max", FailsAt::FirstRead, EIO },
+            "cgroup/machine/job/memory.max", because(EIO) },
+        MemoryCase { "V2LimitBelowAFile", inV2JobWithALimit({}), 8000 * MiB,
+            { "cgroup/machine/job/memory.max", FailsAt::Open, ENOTDIR } },
+        MemoryCase { "V2LimitNotANumber", inV2JobWithALimit({ { "memory.max", "lots\n" } }), 0, {},
+            "cgroup/machine/job/memory.max", notANumber },
+        MemoryCase { "V2LimitEmpty", inV2JobWithALimit({ { "memory.max", "" } }), 0, {},
+            "cgroup/machine/job/memory.max", notANumber },
+        MemoryCase { "V2UsageNotPermitted", inV2JobWithALimit({}), 0,
+            { "cgroup/machine/job/memory.current", FailsAt::Open, EACCES },
+            "cgroup/machine/job/memory.current", because(EACCES) },
+        MemoryCase { "V2UsageReadFails", inV2JobWithALimit({}), 0,
+            { "cgroup/machine/job/memory.current", FailsAt::FirstRead, EIO },
+            "cgroup/machine/job/memory.current", because(EIO) },
+        MemoryCase { "V2UsageReadFailsForMemory", inV2JobWithALimit({}), 0,
+            { "cgroup/machine/job/memory.current", FailsAt::FirstRead, ENOMEM },
+            "cgroup/machine/job/memory.current", because(ENOMEM) },
+        MemoryCase { "V2UsageNotANumber", inV2JobWithALimit({ { "memory.current", "max\n" } }), 0,
+            {}, "cgroup/machine/job/memory.current", notANumber },
+        MemoryCase { "V2StatNotPermitted", inV2JobWithALimit({ { "memory.stat", stat("", 0) } }), 0,
+            { "cgroup/machine/job/memory.stat", FailsAt::Open, EACCES },
+            "cgroup/machine/job/memory.stat", because(EACCES) },
+        MemoryCase { "V2StatReadFailsBeforeItsFigures",
+            inV2JobWithALimit({ { "memory.stat", longStat("filler_") + stat("", 0) } }), 0,
+            { "cgroup/machine/job/memory.stat", FailsAt::SecondRead, EIO },
+            "cgroup/machine/job/memory.stat", because(EIO) },
+        MemoryCase { "V2StatNotANumber",
+            inV2JobWithALimit({ { "memory.stat", "active_file -1\ninactive_file 0\n" } }), 0, {},
+            "cgroup/machine/job/memory.stat", notANumber },
+        MemoryCase { "V2StatWithoutFilePages",
+            inV2JobWithALimit({ { "memory.stat", "anon 1000000\n" } }), 768 * MiB }),
     [](const testing::TestParamInfo<MemoryCase>& param) { return std::string(param.param.name); });
 
 // A group's memory.stat is read once, however many of its lines count: the kernel notes each

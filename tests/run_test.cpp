@@ -1,5 +1,6 @@
 #include "run.hpp"
 
+#include "error_line.hpp"
 #include "memory_budget.hpp"
 #include "traced_sort.hpp"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <new>
 #include <sstream>
 #include <streambuf>
@@ -278,25 +280,44 @@ INSTANTIATE_TEST_SUITE_P(Run, RunThatDoesNotFit,
             "1", 1, 0, "bubble-trace: a run of 1 number needs 33 KiB; 0 bytes are available\n" },
         Refusal { "-3", -3, 5,
             "bubble-trace: a run of -3 numbers needs 33 KiB; 3 bytes are available\n" },
-        Refusal { "abc", 0, 4 * 683 - 1,
+        // The most room whose three quarters are still under 2 KiB.
+        Refusal { "abc", 0, 4 * 2048 / 3,
             "bubble-trace: a run of 0 numbers needs 33 KiB; 1 KiB is available\n" },
         Refusal { "1000000000", 1000000000, 20 * GiB,
             "bubble-trace: a run of 1000000000 numbers needs "
                 + std::to_string(gibibytesNeeded(1000000000)) + " GiB; 15 GiB are available\n" }),
     [](const testing::TestParamInfo<Refusal>& param) { return caseName(param.param.input); });
 
-// A run may take three quarters of what the probe finds: the least that lets it run holds four
-// bytes for every three it needs.
+// Three quarters exactly, rounded down, up to the largest figure without wrapping.
+TEST(RunsShare, IsThreeQuartersRoundedDown)
+{
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> shares { { 0, 0 }, { 1, 0 },
+        { 2, 1 }, { 3, 2 }, { 4, 3 }, { 5, 3 }, { 6, 4 }, { 7, 5 }, { 1001, 750 },
+        { largest - 1, 13835058055282163710U }, { largest, 13835058055282163711U } };
+    for (const auto& [available, share] : shares) {
+        EXPECT_EQ(runsShare(available), share) << available;
+    }
+}
+
+// A run may take three quarters of what the probe finds: the least that lets it run is four
+// thirds of what it needs, rounded up, whatever that need is left over from a multiple of 3.
 TEST(Run, RunsWhenItJustFits)
 {
-    const std::uint64_t least = 4 * ((memoryNeeded(50) + 2) / 3);
-    for (const std::uint64_t room : { least, least - 1 }) {
-        std::istringstream in("50");
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(run(in, out, err, 1, exactly(room)), room == least ? 0 : 1) << room;
-        EXPECT_EQ(err.str().empty(), room == least) << err.str();
+    std::vector<bool> remaindersSeen(3);
+    for (std::int32_t N = 50; N < 56; N++) {
+        const std::uint64_t needed = memoryNeeded(N);
+        remaindersSeen.at(needed % 3) = true;
+        const std::uint64_t least = (4 * needed + 2) / 3;
+        for (const std::uint64_t room : { least, least - 1 }) {
+            std::istringstream in(std::to_string(N));
+            std::ostringstream out;
+            std::ostringstream err;
+            EXPECT_EQ(run(in, out, err, 1, exactly(room)), room == least ? 0 : 1) << room;
+            EXPECT_EQ(err.str().empty(), room == least) << err.str();
+        }
     }
+    EXPECT_EQ(remaindersSeen, std::vector<bool>(3, true));
 }
 
 // With the system's own figure read from a tree of its files: a quarter of its room is left
@@ -338,6 +359,57 @@ TEST(Run, ProbeThatRunsOutOfMemorySaysSo)
         errors.written(), "bubble-trace: not enough memory to find out how much is available\n");
     EXPECT_EQ(errors.writes(), 1);
 }
+
+struct UnreadableFigure {
+    const char* name;
+    std::map<std::string, std::string> files;
+    Fault fault;
+    std::string file; // below the fake system's root
+    const char* reason;
+};
+
+void PrintTo(const UnreadableFigure& figure, std::ostream* out) { *out << figure.name; }
+
+class ProbeThatCannotRead : public testing::TestWithParam<UnreadableFigure> { };
+
+// A figure that the system gives but that cannot be read refuses the run after the table, in
+// one line that names the file and the reason, cut to the longest line if it must be.
+TEST_P(ProbeThatCannotRead, RefusesTheRun)
+{
+    const UnreadableFigure& figure = GetParam();
+    const FakeSystem system(figure.files);
+    WriteCounter errors;
+    std::ostream err(&errors);
+    std::istringstream in("50");
+    std::ostringstream out;
+    EXPECT_EQ(run(in, out, err, 1, [&] { return system.available(figure.fault); }), 1);
+    EXPECT_EQ(out.str(), "N? " + table(50));
+    const std::string line = "bubble-trace: cannot find out how much memory is available: "
+        + (system / figure.file).string() + ": " + figure.reason;
+    EXPECT_EQ(errors.written(), line.substr(0, ErrorLine::longestLine - 1) + "\n");
+    EXPECT_EQ(errors.writes(), 1);
+}
+
+const std::string deepGroup
+    = "/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+
+INSTANTIATE_TEST_SUITE_P(Run, ProbeThatCannotRead,
+    testing::Values(
+        UnreadableFigure { "NotPermitted", { { "proc/meminfo", "MemAvailable: 8000000 kB\n" } },
+            { "proc/meminfo", FailsAt::Open, EACCES }, "proc/meminfo", "Permission denied" },
+        UnreadableFigure { "NotANumber",
+            { { "proc/meminfo", "MemAvailable: 8000000 kB\n" }, { "proc/self/cgroup", "0::/\n" },
+                { "cgroup/memory.max", "1000000000\n" }, { "cgroup/memory.current", "many\n" } },
+            {}, "cgroup/memory.current", "not a number" },
+        UnreadableFigure { "LongPath",
+            { { "proc/self/cgroup", "0::" + deepGroup + "\n" },
+                { "cgroup" + deepGroup + "/memory.max", "1000000000\n" },
+                { "cgroup" + deepGroup + "/memory.current", "0\n" } },
+            { "cgroup" + deepGroup + "/memory.max", FailsAt::FirstRead, EIO },
+            "cgroup" + deepGroup + "/memory.max", "Input/output error" }),
+    [](const testing::TestParamInfo<UnreadableFigure>& param) {
+        return std::string(param.param.name);
+    });
 
 // The end of the output is where a file system that writes back late reports a failed write.
 TEST(Run, FailedCloseOfTheOutputIsAWriteError)
