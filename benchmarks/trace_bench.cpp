@@ -4,6 +4,7 @@
 // writes through the program's own output path to /dev/null. Each case is also timed on its
 // own, traced and bare. The bare loops are compiled as the traced sort is, free of the
 // store-forwarding stall (see cmake/).
+#include "cases.hpp"
 #include "descriptor_streams.hpp"
 #include "memory_budget.hpp"
 #include "run.hpp"

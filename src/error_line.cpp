@@ -31,22 +31,3 @@ void ErrorLine::writeTo(std::ostream& err)
     err.write(text_.data(), static_cast<std::streamsize>(size_ + 1));
     err.flush();
 }
-
-Amount amount(std::uint64_t bytes, bool roundUp)
-{
-    constexpr std::array<const char*, 4> units { "bytes", "KiB", "MiB", "GiB" };
-    constexpr std::uint64_t step = 1024;
-    std::size_t unit = 0;
-    std::uint64_t size = 1;
-    while (unit + 1 < units.size() && bytes >= size * step) {
-        size *= step;
-        unit++;
-    }
-    const std::uint64_t whole = roundUp ? bytes / size + (bytes % size != 0 ? 1 : 0) : bytes / size;
-    return { whole, whole == 1 && unit == 0 ? "byte" : units.at(unit) };
-}
-
-ErrorLine& operator<<(ErrorLine& line, const Amount& amount)
-{
-    return line << static_cast<std::int64_t>(amount.whole) << " " << amount.unit;
-}

@@ -27,16 +27,3 @@ private:
     std::array<char, longestLine> text_ {};
     std::size_t size_ = 0;
 };
-
-// An amount of memory in whole units of the largest size, up to GiB, that it fills at least
-// once: "1023 bytes", "1 KiB".
-struct Amount {
-    std::uint64_t whole;
-    const char* unit;
-};
-
-// Rounded up for what is needed and down for what is available, so that the two never look
-// alike when a run is refused.
-Amount amount(std::uint64_t bytes, bool roundUp);
-
-ErrorLine& operator<<(ErrorLine& line, const Amount& amount);

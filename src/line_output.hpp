@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_pieces.hpp"
+
 #include <ostream>
 #include <streambuf>
 #include <string_view>
@@ -7,12 +9,6 @@
 // Every line of the output is flushed as soon as it is complete, so that a reader sees it line
 // by line. A line that cannot be written fails as the stream's own output does: it sets badbit,
 // and passes on what the stream's buffer threw where badbit is in the exceptions mask.
-
-// A line held in two places: the front, then the back, which ends with the newline.
-struct LinePieces {
-    std::string_view front;
-    std::string_view back;
-};
 
 // A stream buffer that can take a line's two pieces, and whatever text waits before them, in
 // one call to the system.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_output.hpp"
+#include "line_pieces.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "descriptor_streams.hpp"
-#include "memory_budget.hpp"
 #include "run.hpp"
+#include "system_memory.hpp"
 
 #include <unistd.h>
 

@@ -1,56 +1,26 @@
 #pragma once
 
-#include <sys/types.h>
+#include "error_line.hpp"
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <system_error>
-#include <type_traits>
 
-// What a run asks, once it knows N, for the bytes the process can still get.
-using MemoryProbe = std::function<std::uint64_t()>;
+// The bytes a run of N numbers takes at most: the three lists, one list's text at a time, and
+// the run's small allocations.
+std::uint64_t memoryNeeded(std::int32_t N);
 
-// Why a figure that the system gives cannot be taken, where the system itself has no reason for
-// it: the file is there and was read whole.
-enum class FigureError { notANumber = 1 };
+// What a run may take of the memory that the system and its control groups leave: three
+// quarters, rounded down. A run of N numbers goes ahead only where memoryNeeded(N) is no more.
+std::uint64_t runsShare(std::uint64_t available);
 
-std::error_code make_error_code(FigureError error);
-
-namespace std {
-template <> struct is_error_code_enum<FigureError> : true_type {
-};
-} // namespace std
-
-// How the probe opens a file for reading and reads it, failing as open(2) and read(2) do, with
-// -1 and errno: the system's own calls, or a test's that fail where it says.
-struct FileCalls {
-    std::function<int(const char* path)> open;
-    std::function<ssize_t(int descriptor, char* buffer, std::size_t size)> read;
+// An amount of memory in whole units of the largest size, up to GiB, that it fills at least
+// once: "1023 bytes", "1 KiB".
+struct Amount {
+    std::uint64_t whole;
+    const char* unit;
 };
 
-// open(2) for reading, with O_CLOEXEC, and read(2).
-FileCalls systemFileCalls();
+// Rounded up for what is needed and down for what is available, so that the two never look
+// alike when a run is refused.
+Amount amount(std::uint64_t bytes, bool roundUp);
 
-// The memory that the system and the process's control groups leave this process, read from a
-// proc file system and a control-group file system mounted at the given roots.
-class SystemMemory {
-public:
-    explicit SystemMemory(std::string procRoot = "/proc", std::string cgroupRoot = "/sys/fs/cgroup",
-        FileCalls calls = systemFileCalls());
-
-    // What the system reports available, or less where a control group of the process or one
-    // above it sets a lower limit; the largest value when nothing is known. Only what the
-    // kernel does not give is not known: a file that does not exist, or a limit of "max".
-    // Throws std::system_error naming the file where one that is there cannot be opened or
-    // read (errno's reason), where its figure is no number (FigureError::notANumber), or where
-    // a limit's usage is missing, since a limit cannot be kept to without it; std::bad_alloc
-    // where the system has not the memory to answer.
-    [[nodiscard]] std::uint64_t available() const;
-
-private:
-    std::string procRoot_;
-    std::string cgroupRoot_;
-    FileCalls calls_;
-};
+ErrorLine& operator<<(ErrorLine& line, const Amount& amount);

@@ -62,9 +62,6 @@ void operator delete[](void* block, std::size_t /*size*/) noexcept { std::free(b
 
 namespace {
 
-// Memory enough for any run the tests make.
-const MemoryProbe everything = [] { return std::numeric_limits<std::uint64_t>::max(); };
-
 // Keeps what is written in storage taken beforehand, so that writing needs no allocation, and
 // counts the writes.
 class PreparedDevice : public std::streambuf {

@@ -1,5 +1,7 @@
 #include "descriptor_streams.hpp"
 
+#include "terminal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -228,21 +230,19 @@ Source interruptedPipe(const std::string& text)
 }
 
 // A pseudo-terminal: the controlling side, and the terminal that a program would read.
-std::array<int, 2> openTerminal()
+std::array<int, 2> terminalPair()
 {
-    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(controller, 0);
-    EXPECT_EQ(grantpt(controller), 0);
-    EXPECT_EQ(unlockpt(controller), 0);
-    const int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
+    const Terminal pair = openTerminal();
+    EXPECT_GE(pair.controller, 0);
+    const int terminal = open(pair.name.c_str(), O_RDWR | O_NOCTTY);
     EXPECT_GE(terminal, 0);
-    return { controller, terminal };
+    return { pair.controller, terminal };
 }
 
 // A terminal whose controlling side has gone: its reads return 0, as at the end of the input.
 Source hungUpTerminal()
 {
-    const auto [controller, terminal] = openTerminal();
+    const auto [controller, terminal] = terminalPair();
     close(controller);
     return { terminal, [terminal = terminal] { close(terminal); } };
 }
@@ -250,7 +250,7 @@ Source hungUpTerminal()
 // A live terminal where the user typed a line, then the end-of-input character.
 Source terminalAtItsEnd(const std::string& line)
 {
-    const auto [controller, terminal] = openTerminal();
+    const auto [controller, terminal] = terminalPair();
     const std::string typed = line + "\x04";
     EXPECT_EQ(write(controller, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     return { terminal, [terminal = terminal, controller = controller] {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "memory_budget.hpp"
+#include "run.hpp"
+#include "system_memory.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,9 @@ struct Fault {
     FailsAt at = FailsAt::Open;
     int error = 0;
 };
+
+// Memory enough for any run the tests make.
+inline const MemoryProbe everything = [] { return std::numeric_limits<std::uint64_t>::max(); };
 
 // A proc and a control-group file system in miniature, made in a fresh directory and removed
 // when done.

@@ -1,6 +1,8 @@
 // Runs the built program as a shell would, with its standard streams wired to pipes or files.
 #include "report_fixtures.hpp"
 #include "run.hpp"
+#include "system_memory.hpp"
+#include "terminal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -372,21 +374,6 @@ struct InputCase {
 void PrintTo(const InputCase& input, std::ostream* out) { *out << input.name; }
 
 class StandardInput : public testing::TestWithParam<InputCase> { };
-
-struct Terminal {
-    int controller = -1;
-    std::string name {};
-};
-
-// A pseudo-terminal's controlling side, and the name of the terminal it drives.
-Terminal openTerminal()
-{
-    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
-    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
-        return {};
-    }
-    return { controller, ptsname(controller) };
-}
 
 // A terminal whose controlling side has already gone, as after a hang-up.
 int hungUpTerminal()

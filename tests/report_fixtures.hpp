@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run.hpp"
+#include "memory_budget.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "error_line.hpp"
 #include "memory_budget.hpp"
+#include "reference_table.hpp"
 #include "traced_sort.hpp"
 
 #include "fake_system.hpp"
@@ -27,9 +28,6 @@
 
 namespace {
 
-// Memory enough for any run the tests make.
-const MemoryProbe everything = [] { return std::numeric_limits<std::uint64_t>::max(); };
-
 MemoryProbe exactly(std::uint64_t bytes)
 {
     return [bytes] { return bytes; };
@@ -40,60 +38,6 @@ std::string table(std::int32_t N)
     std::ostringstream out;
     writeReferenceTable(out, N);
     return out.str();
-}
-
-std::string tableText(const std::string& N, const std::string& log, const std::string& nLog,
-    const std::string& halfSquare, const std::string& square, const std::string& squareLessOne)
-{
-    std::ostringstream text;
-    text << "Bubble Sort Optimizations\n"
-         << "----------------------------------------\n"
-         << "Reference Values for N = " << N << "\n"
-         << "Log(N) = logarithmic =" << log << "\n"
-         << "NLog(N) = linearithmic = " << nLog << "\n"
-         << "(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = " << halfSquare << "\n"
-         << "N^2 = N-squared = quadratic = " << square << "\n"
-         << "(N-1)^2 = (N-1) squared = quadratic =  " << squareLessOne << "\n"
-         << "\n";
-    return text.str();
-}
-
-struct TableCase {
-    std::int32_t N;
-    std::string expected;
-};
-
-void PrintTo(const TableCase& table, std::ostream* out) { *out << "N = " << table.N; }
-
-class ReferenceTable : public testing::TestWithParam<TableCase> { };
-
-TEST_P(ReferenceTable, WritesEveryValue) { EXPECT_EQ(table(GetParam().N), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(Counts, ReferenceTable,
-    testing::Values(TableCase { 16, tableText("16", "4", "64", "120", "256", "225") },
-        TableCase { 10, tableText("10", "3.32193", "33.2193", "45", "100", "81") },
-        TableCase { 1, tableText("1", "0", "0", "0", "1", "0") },
-        TableCase { 0, tableText("0", "-inf", zeroTimesLogOfZero(), "0", "0", "1") },
-        // Past the point where a 32-bit product would overflow; the logarithm term turns
-        // to exponent form once it reaches a million.
-        TableCase { 65536,
-            tableText("65536", "16", "1.04858e+06", "2147450880", "4294967296", "4294836225") },
-        TableCase { std::numeric_limits<std::int32_t>::max(),
-            tableText("2147483647", "31", "6.6572e+10", "2305843005992468481",
-                "4611686014132420609", "4611686009837453316") }),
-    [](const testing::TestParamInfo<TableCase>& param) {
-        return "N" + std::to_string(param.param.N);
-    });
-
-TEST(ReferenceTable, NegativeCountUsesTheSameFormulas)
-{
-    const std::string text = table(std::numeric_limits<std::int32_t>::min());
-    EXPECT_NE(text.find("\nReference Values for N = -2147483648\n"), std::string::npos);
-    EXPECT_NE(text.find("\n(1+2+...+N) = N(N-1)/2 = N-squared = quadratic = "
-                        "2305843010287435776\n"
-                        "N^2 = N-squared = quadratic = 4611686018427387904\n"
-                        "(N-1)^2 = (N-1) squared = quadratic =  4611686022722355201\n"),
-        std::string::npos);
 }
 
 struct RunResult {
@@ -234,17 +178,6 @@ INSTANTIATE_TEST_SUITE_P(Run, WriteFailure,
         return std::string(param.param.name);
     });
 
-// The memory a run needs covers its three lists and, for each value, its text at its widest
-// ("1000, ", "2147483647, ") and where that text begins.
-TEST(MemoryNeeded, CoversTheListsAndTheirText)
-{
-    constexpr std::uint64_t perValue = 3 * sizeof(std::int32_t) + sizeof(char*);
-    EXPECT_GE(memoryNeeded(1000) - memoryNeeded(0), 1000U * (perValue + 6));
-    const std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
-    EXPECT_GE(memoryNeeded(std::numeric_limits<std::int32_t>::max()), largest * (perValue + 12));
-    EXPECT_EQ(memoryNeeded(-5), memoryNeeded(0));
-}
-
 struct Refusal {
     const char* input;
     std::int32_t N;
@@ -287,18 +220,6 @@ INSTANTIATE_TEST_SUITE_P(Run, RunThatDoesNotFit,
             "bubble-trace: a run of 1000000000 numbers needs "
                 + std::to_string(gibibytesNeeded(1000000000)) + " GiB; 15 GiB are available\n" }),
     [](const testing::TestParamInfo<Refusal>& param) { return caseName(param.param.input); });
-
-// Three quarters exactly, rounded down, up to the largest figure without wrapping.
-TEST(RunsShare, IsThreeQuartersRoundedDown)
-{
-    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> shares { { 0, 0 }, { 1, 0 },
-        { 2, 1 }, { 3, 2 }, { 4, 3 }, { 5, 3 }, { 6, 4 }, { 7, 5 }, { 1001, 750 },
-        { largest - 1, 13835058055282163710U }, { largest, 13835058055282163711U } };
-    for (const auto& [available, share] : shares) {
-        EXPECT_EQ(runsShare(available), share) << available;
-    }
-}
 
 // A run may take three quarters of what the probe finds: the least that lets it run is four
 // thirds of what it needs, rounded up, whatever that need is left over from a multiple of 3.
