@@ -1,0 +1,18 @@
+// A clock to preload into the program, for its process tests: time() says the moment, in seconds
+// since the epoch, that BUBBLE_TRACE_CLOCK gives. Where time_t is 64 bits on a 32-bit machine,
+// glibc's header names this definition __time64, as it names the program's call.
+#include <ctime>
+
+#include <cstdlib>
+
+// glibc names the parameter with a name reserved to it.
+extern "C" std::time_t time( // NOLINT(readability-inconsistent-declaration-parameter-name)
+    std::time_t* moment) noexcept
+{
+    const char* const given = std::getenv("BUBBLE_TRACE_CLOCK");
+    const std::time_t now = given != nullptr ? std::strtoll(given, nullptr, 10) : -1;
+    if (moment != nullptr) {
+        *moment = now;
+    }
+    return now;
+}
