@@ -19,8 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,7 @@ struct Options {
     bool keepOutput = true; // or only its first bytes and its last line, for a long run
     long allocationsAllowed = -1; // with the refusing malloc preloaded, when 0 or more
     bool closeOfOutputFails = false; // with the failing close preloaded
+    std::string clock {}; // the program's time in seconds, with the set clock preloaded
     std::size_t stopReadingAfter = std::string::npos; // close stdout's reading end early
     int input = -1; // a descriptor to read instead of the input pipe, or closedInput
     long residentLimitKiB = 0; // kill the program once it holds more memory than this
@@ -129,6 +133,10 @@ struct Outcome {
     }
     if (options.closeOfOutputFails) {
         preload(BUBBLE_TRACE_FAILING_CLOSE);
+    }
+    if (!options.clock.empty()) {
+        preload(BUBBLE_TRACE_SET_CLOCK);
+        setenv("BUBBLE_TRACE_CLOCK", options.clock.c_str(), 1);
     }
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGHUP, options.ignoreHangUp ? SIG_IGN : SIG_DFL);
@@ -296,6 +304,48 @@ TEST(Program, FailedCloseOfTheOutputIsAWriteError)
     EXPECT_EQ(outcome.out, singleValueRun);
     EXPECT_EQ(outcome.err, "bubble-trace: write error: Input/output error\n");
     EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+// The list that a report shows before its first pass, for the case under `heading`.
+std::string originalList(const std::string& out, const std::string& heading)
+{
+    const std::string listFollows = " (unsorted):\n";
+    const std::size_t intro = out.find(listFollows, out.find("\n" + heading + "\n"));
+    if (intro == std::string::npos) {
+        return {};
+    }
+    const std::size_t list = intro + listFollows.size();
+    return out.substr(list, out.find('\n', list) - list);
+}
+
+// The random case comes from a generator seeded with the clock, in seconds: runs in the same
+// second draw the same list, each the list of a run seeded with that second, and runs in
+// different seconds different lists. Two lists of fifty numbers from 1 to 50 are never alike
+// by chance.
+TEST(Program, SeedsTheRandomCaseWithTheClock)
+{
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer must come first among the libraries loaded";
+    }
+    const auto listAt = [](std::time_t second) {
+        Options options;
+        options.clock = std::to_string(second);
+        const Outcome outcome = runProgram("50\n", options);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        return originalList(outcome.out, "Random Case:");
+    };
+    constexpr std::time_t second = 1000000000;
+    const std::string first = listAt(second);
+    ASSERT_EQ(std::count(first.begin(), first.end(), ','), 50) << first;
+    EXPECT_EQ(listAt(second), first);
+    EXPECT_NE(listAt(second + 1), first);
+
+    std::istringstream in("50\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    run(in, out, err, static_cast<std::uint32_t>(second),
+        [] { return std::numeric_limits<std::uint64_t>::max(); });
+    EXPECT_EQ(originalList(out.str(), "Random Case:"), first);
 }
 
 TEST(Program, ReaderThatLeavesEndsItLikeAFilter)

@@ -2,9 +2,10 @@
 # manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb, with
 # its lintian overrides), as every installed copy must show them, the program stripped, and for
 # a .deb the version, the description, the architecture of the program and the configured
-# contact as the maintainer.
+# contact as the maintainer; that the program is built hardened; and that a .deb depends on
+# the packages of the machine it is for.
 # Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DEMULATOR=...
-# -DVERSION=... -DDESCRIPTION=... -DCONTACT=... -DGZIP=... -DLICENSE=...
+# -DVERSION=... -DDESCRIPTION=... -DCONTACT=... -DGZIP=... -DLICENSE=... -DREADELF=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/contents")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
@@ -97,5 +98,79 @@ if(GENERATOR STREQUAL "DEB")
         message(FATAL_ERROR "the package's control file lacks \"${field}\" for the program's "
             "machine ${machine}:\n${control}")
     endif()
+endif()
+
+# The hardening that the packaged program shows in its ELF file: a relocation table that turns
+# read-only (a GNU_RELRO segment) once it is bound whole at start-up (BIND_NOW, in FLAGS or as
+# NOW in FLAGS_1), and a stack protector, whose canaries call the C library's
+# __stack_chk_fail when they find the stack overwritten. GNU readelf and llvm-readelf both read
+# any machine's ELF files, and write these entries a little differently. The dev builds do not
+# optimise, so they have no fortified calls to look for.
+if(NOT READELF)
+    message(FATAL_ERROR "no readelf to read the packaged program with")
+endif()
+execute_process(COMMAND "${READELF}" -W --segments --dynamic --dyn-syms "${program}"
+                RESULT_VARIABLE read OUTPUT_VARIABLE elf ERROR_VARIABLE elf_errors)
+if(NOT read EQUAL 0)
+    message(FATAL_ERROR "${READELF} cannot read the packaged program:\n${elf_errors}")
+endif()
+set(unhardened "")
+if(NOT elf MATCHES "\n +GNU_RELRO ")
+    list(APPEND unhardened "no GNU_RELRO segment (-z relro)")
+endif()
+if(NOT elf MATCHES "\\(FLAGS\\)[^\n]* BIND_NOW[ \n]"
+        AND NOT elf MATCHES "\\(FLAGS_1\\)[^\n]* NOW[ \n]")
+    list(APPEND unhardened "no BIND_NOW in the dynamic section (-z now)")
+endif()
+if(NOT elf MATCHES " UND __stack_chk_fail[@ \n]")
+    list(APPEND unhardened
+        "no __stack_chk_fail among the imported symbols (-fstack-protector-strong)")
+endif()
+if(unhardened)
+    string(REPLACE ";" "\n  " unhardened "${unhardened}")
+    message(FATAL_ERROR "the packaged program is not hardened:\n  ${unhardened}\n${elf}")
+endif()
+
+# A .deb depends on the packages of the machine it is for, by the names its dpkg knows: each
+# alternative of each entry a plain package name, with or without a version, never a build
+# machine's cross package ("libgcc-s1-arm64-cross") or a name qualified with an architecture
+# ("libc6:arm64"), which no target's dpkg can find. The C library's package is always among
+# them, and those of the C++ runtime's libraries that the program links.
+if(GENERATOR STREQUAL "DEB")
+    if(NOT "\n${control}" MATCHES "\nDepends: ([^\n]+)")
+        message(FATAL_ERROR "the package's control file names no dependencies:\n${control}")
+    endif()
+    string(REPLACE "," ";" depends "${CMAKE_MATCH_1}")
+    set(named "")
+    foreach(entry IN LISTS depends)
+        if(entry MATCHES "^ *$")
+            message(FATAL_ERROR "the package's dependencies hold an empty entry:\n${control}")
+        endif()
+        string(REPLACE "|" ";" alternatives "${entry}")
+        foreach(alternative IN LISTS alternatives)
+            string(STRIP "${alternative}" alternative)
+            set(name "")
+            if(alternative MATCHES
+                    "^([a-z0-9][a-z0-9+.-]+)( \\((<<|<=|=|>=|>>) [0-9][A-Za-z0-9.+~:-]*\\))?$")
+                set(name "${CMAKE_MATCH_1}")
+            endif()
+            if(NOT name OR name MATCHES "-cross$")
+                message(FATAL_ERROR "the package depends on \"${alternative}\", which is not "
+                    "the name of a package of the machine it is for:\n${control}")
+            endif()
+            list(APPEND named "${name}")
+        endforeach()
+    endforeach()
+    set(package_of_libc.so.6 libc6)
+    set(package_of_libstdc++.so.6 libstdc++6)
+    set(package_of_libgcc_s.so.1 libgcc-s1)
+    foreach(library libc.so.6 libstdc++.so.6 libgcc_s.so.1)
+        string(FIND "${elf}" "[${library}]" needed)
+        list(FIND named "${package_of_${library}}" depended)
+        if((library STREQUAL "libc.so.6" OR NOT needed EQUAL -1) AND depended EQUAL -1)
+            message(FATAL_ERROR "the package does not depend on ${package_of_${library}}, "
+                "which holds ${library}:\n${control}")
+        endif()
+    endforeach()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
