@@ -18,5 +18,6 @@ set(BUILD_GMOCK OFF)
 set(INSTALL_GTEST OFF)
 FetchContent_MakeAvailable(googletest)
 message(STATUS "GoogleTest built from ${googletest_SOURCE_DIR}")
-# Its warnings are not ours to fix: a newer compiler than the release knew must not stop the tests.
-set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+# Its warnings and its lint are not ours to fix: a newer compiler than the release knew must not
+# stop the tests, nor must the lint preset's clang-tidy, whose checks are written for our code.
+set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF CXX_CLANG_TIDY "")

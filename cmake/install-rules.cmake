@@ -1,6 +1,5 @@
 include(GNUInstallDirs)
-include(cmake/manual.cmake)
-include(cmake/package-docs.cmake)
+include(cmake/documents.cmake)
 include(cmake/uninstall.cmake)
 
 bubble_trace_note_made_directories()

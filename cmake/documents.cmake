@@ -1,0 +1,58 @@
+# The manual page and the documents installed with it, the licence and the history, each made
+# at configure time from the sources and the version of project(), and compressed at build time.
+include_guard(GLOBAL)
+
+# Who makes the packages: the .deb's maintainer and the signer of the changelog's entries.
+set(BUBBLE_TRACE_PACKAGE_CONTACT "The bubble-trace developers <bubble-trace@example.org>"
+    CACHE STRING "Who made the packages, as \"Name <address>\": the .deb's maintainer")
+
+# bubble_trace_gzip(TARGET FILE...) makes FILE.gz beside each FILE at build time, as Debian
+# wants installed documentation: gzip -9n, the most compression and no name or time stamp,
+# so that the same file always gives the same bytes.
+find_program(BUBBLE_TRACE_GZIP gzip REQUIRED)
+function(bubble_trace_gzip target)
+    set(compressed "")
+    foreach(file IN LISTS ARGN)
+        add_custom_command(OUTPUT "${file}.gz"
+            COMMAND "${BUBBLE_TRACE_GZIP}" -9nkf "${file}"
+            DEPENDS "${file}"
+            COMMENT "Compressing ${file}"
+            VERBATIM)
+        list(APPEND compressed "${file}.gz")
+    endforeach()
+    add_custom_target(${target} ALL DEPENDS ${compressed})
+endfunction()
+
+# The manual page, with the version of project() written into it. This configured copy is the
+# one checked; its compressed copy, bubble-trace.1.gz, is the one installed and packaged.
+set(BUBBLE_TRACE_MANUAL "${PROJECT_BINARY_DIR}/man/bubble-trace.1")
+configure_file("${PROJECT_SOURCE_DIR}/man/bubble-trace.1.in" "${BUBBLE_TRACE_MANUAL}" @ONLY)
+bubble_trace_gzip(bubble_trace_manual "${BUBBLE_TRACE_MANUAL}")
+
+# The licence and the history, where Debian wants them in share/doc/bubble-trace: the licence in
+# Debian's machine-readable copyright format, made from LICENSE, and the changelog of a package
+# that is its own upstream, signed by the configured contact. Both packages and the install carry
+# them.
+set(BUBBLE_TRACE_DOC_DIR "${PROJECT_BINARY_DIR}/doc")
+
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE has no line \"Copyright (c) ...\" followed by its terms")
+endif()
+set(holders "${CMAKE_MATCH_1}")
+# In that format the terms are a field: each line indented by one space, a blank line as " .".
+string(REGEX REPLACE "\n\n" "\n.\n" terms "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " terms " ${terms}")
+file(CONFIGURE OUTPUT "${BUBBLE_TRACE_DOC_DIR}/copyright" CONTENT [[
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+
+Files: *
+Copyright: @holders@
+License: Expat
+@terms@
+]] @ONLY)
+
+configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog" "${BUBBLE_TRACE_DOC_DIR}/changelog"
+    @ONLY)
+bubble_trace_gzip(bubble_trace_changelog "${BUBBLE_TRACE_DOC_DIR}/changelog")
