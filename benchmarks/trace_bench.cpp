@@ -5,7 +5,6 @@
 // own, traced and bare. The bare loops are compiled as the traced sort is, free of the
 // store-forwarding stall (see cmake/).
 #include "descriptor_streams.hpp"
-#include "memory_budget.hpp"
 #include "run.hpp"
 #include "traced_sort.hpp"
 
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -127,6 +127,22 @@ void streamedSort(const char* title, std::int32_t* a, std::int32_t N, std::ostre
     out << "What behavior in terms of N does your # of swaps imply????" << std::endl;
 }
 
+// Ends the benchmark program with a failure and the reason, where a timed run did not do its
+// work. Not SkipWithError: Google Benchmark 1.7.1 crashes where every run of a fitted series
+// stops with it, as a run that always fails does.
+[[noreturn]] void stopBenchmarks(const char* row, std::int32_t N, std::string reason)
+{
+    // The run's own error line ends with its newline.
+    reason.erase(reason.find_last_not_of('\n') + 1);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s/%d failed: %s\n", row, N, reason.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// As much memory as a probe can report, so that the memory check passes whatever N is and the
+// run timed is the whole sort, never its refusal.
+std::uint64_t ampleMemory() { return std::numeric_limits<std::uint64_t>::max(); }
+
 void BM_TracedRun(benchmark::State& state)
 {
     const auto N = static_cast<std::int32_t>(state.range(0));
@@ -134,8 +150,9 @@ void BM_TracedRun(benchmark::State& state)
     std::ostringstream err;
     for (auto _ : state) {
         std::istringstream in(std::to_string(N));
-        benchmark::DoNotOptimize(
-            run(in, sink.stream(), err, seed, [N] { return memoryNeeded(N); }));
+        if (run(in, sink.stream(), err, seed, ampleMemory) != 0) {
+            stopBenchmarks("TracedRun", N, err.str());
+        }
     }
     state.SetComplexityN(N);
 }
