@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Build the benchmarks with g++ and with clang++, run the rows of the README's performance
-table with each, and print that table in Markdown on standard output, every ratio against the
-fastest bare loop of its round at its N, as a median and a range over the rounds. The
-benchmarks' own report goes to standard error as they run."""
+"""Build the benchmarks with g++ and with clang++, run the rows of the performance table in
+HACKING.md with each, and print that table in Markdown on standard output, every time against
+the fastest bare loop and the fastest floor (a write per pass) of its round at its N, as a
+median and a range over the rounds. The benchmarks' own report goes to standard error as they
+run. A benchmark that fails, or a row that does not come back, fails the whole table."""
 
 import json
 import os
@@ -15,9 +16,12 @@ SOURCE = Path(__file__).resolve().parent.parent
 PRESETS = ("bench", "bench-clang")
 SIZES = (3000, 10000)
 ROUNDS = 5
-ROWS = (("BareLoop", "bare loop"), ("TracedRun", "traced run"),
-        ("StreamInsertion", "`operator<<` report"))
-FILTER = "TracedRun/(3000|10000)/|BareLoop/(3000|10000)/|StreamInsertion/"
+# Each row's benchmark, its label and the sizes it runs at.
+ROWS = (("BareLoop", "bare loop", SIZES),
+        ("PassWrites", "a write per pass", SIZES),
+        ("TracedRun", "traced run", SIZES),
+        ("StreamInsertion", "`operator<<` report", SIZES[:1]))
+FILTER = "|".join(f"{name}/({'|'.join(map(str, sizes))})/" for name, _, sizes in ROWS)
 MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
@@ -47,10 +51,17 @@ def measure_once(preset):
     data = json.loads(report.read_text())
     times = {}
     for entry in data["benchmarks"]:
+        if entry.get("error_occurred"):
+            sys.exit(f"performance_table.py: {preset}: {entry['name']} failed: "
+                     f"{entry.get('error_message')}")
         if entry.get("run_type") != "iteration":
             continue
         name, size = entry["run_name"].split("/")[:2]
         times[name, int(size)] = entry["real_time"] * MILLISECONDS[entry["time_unit"]]
+    missing = [f"{name}/{size}" for name, _, sizes in ROWS for size in sizes
+               if (name, size) not in times]
+    if missing:
+        sys.exit(f"performance_table.py: {preset}: no time for {', '.join(missing)}")
     return data["context"], times
 
 
@@ -71,7 +82,7 @@ def measure():
 
 
 def figure(value):
-    """Three significant figures, as the README's table gives them."""
+    """Three significant figures, as the table in HACKING.md gives them."""
     for digits, bound in ((2, 10), (1, 100)):
         if value < bound:
             return f"{value:.{digits}f}"
@@ -91,26 +102,32 @@ def ratio_cell(ratios):
             f"({figure(min(ratios))}–{figure(max(ratios))})")
 
 
+def fastest(results, name, size):
+    """The faster of the two builds' times of a row in each round."""
+    return [min(rounds) for rounds in zip(*(samples[name, size] for _, samples in results))]
+
+
 def main():
     results = measure()
-    # Each round's ratio is taken against the faster bare loop of that same round.
-    fastest = {size: [min(rounds) for rounds in zip(*(samples[("BareLoop", size)]
-                                                      for _, samples in results))]
-               for size in SIZES}
+    # Each round's ratios are taken against the faster bare loop and the faster floor of that
+    # same round.
+    yardsticks = [{size: fastest(results, name, size) for size in SIZES}
+                  for name in ("BareLoop", "PassWrites")]
     header = ["program"]
     for size in SIZES:
-        header += [f"N = {size}", "ratio (range)"]
+        header += [f"N = {size}", "÷ bare loop", "÷ write per pass"]
     table = []
-    for name, label in ROWS:
+    for name, label, sizes in ROWS:
         rows = []
         for context, samples in results:
             cells = [f"{label}, {context['compiler']}"]
             for size in SIZES:
-                rounds = samples.get((name, size))
-                cells += (["—", "—"] if rounds is None else
-                          [f"{figure(statistics.median(rounds))} ms",
-                           ratio_cell([time / bare for time, bare in zip(rounds, fastest[size])])])
-            rows.append((statistics.median(samples.get((name, SIZES[0]), [float("inf")])), cells))
+                rounds = samples.get((name, size)) if size in sizes else None
+                cells += (["—"] * 3 if rounds is None else
+                          [f"{figure(statistics.median(rounds))} ms"]
+                          + [ratio_cell([time / fast for time, fast in zip(rounds, by[size])])
+                             for by in yardsticks])
+            rows.append((statistics.median(samples[name, sizes[0]]), cells))
         table += [cells for _, cells in sorted(rows, key=lambda row: row[0])]
     widths = [max(len(cells[column]) for cells in [header] + table)
               for column in range(len(header))]
@@ -128,8 +145,9 @@ def main():
     context = results[0][0]
     print(f"\nMedians of {ROUNDS} rounds, the two builds in turn, on {processor_model()} "
           f"({context['num_cpus']} processors, {context['mhz_per_cpu']} MHz), pinned to "
-          f"processor {PROCESSOR}; each ratio is to the faster bare loop of its round at its N, "
-          f"with the range over the rounds.")
+          f"processor {PROCESSOR}; each ratio is the median over the rounds of the row's time "
+          f"to the faster bare loop, or the faster write per pass, of the same round at the same "
+          f"N, with the range over the rounds.")
 
 
 if __name__ == "__main__":

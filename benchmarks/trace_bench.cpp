@@ -1,12 +1,13 @@
-// The traced run against two yardsticks, for the same N and the same lists: the bare sort
-// loops with no output (what tracing costs on top of sorting) and the same report written
-// value by value with operator<< (what the incremental list text saves). The traced run
-// writes through the program's own output path to /dev/null. Each case is also timed on its
-// own, traced and bare. The bare loops are compiled as the traced sort is, free of the
+// The traced run against three yardsticks, for the same N and the same lists: the bare sort
+// loops with no output (what tracing costs on top of sorting), the same loops cut at every pass
+// by one write of a pass line's length with nothing formatted (the floor of any sort that hands
+// each line to the system as it ends), and the same report written value by value with
+// operator<< (what the incremental list text saves). The traced run writes through the
+// program's own output path to /dev/null, and the floor writes there too. Each case is also
+// timed on its own, traced and bare. The loops are compiled as the traced sort is, free of the
 // store-forwarding stall (see cmake/).
 #include "cases.hpp"
 #include "descriptor_streams.hpp"
-#include "memory_budget.hpp"
 #include "run.hpp"
 #include "traced_sort.hpp"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -21,10 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -61,6 +65,7 @@ public:
     }
 
     std::ostream& stream() { return out_; }
+    [[nodiscard]] int descriptor() const { return descriptor_; }
 
 private:
     int descriptor_;
@@ -98,6 +103,36 @@ void bareSort(std::int32_t* a, std::int32_t N)
     benchmark::DoNotOptimize(counts);
 }
 
+// About the length of each pass line of these values, the same for every pass: "End of Pass
+// #i: ", then each value followed by ", ", then "compares =C, swaps = S\n", where i, C and S
+// are taken as wide as they can get (N - 2 and N(N - 1)/2), a few bytes over at most.
+std::size_t passLineLength(const std::vector<std::int32_t>& values)
+{
+    const auto N = static_cast<std::int64_t>(values.size());
+    std::size_t length = std::string_view("End of Pass #: ").size()
+        + std::to_string(std::max<std::int64_t>(N - 2, 0)).size()
+        + std::string_view("compares =, swaps = \n").size()
+        + 2 * std::to_string(N * (N - 1) / 2).size();
+    for (const std::int32_t value : values) {
+        length += std::to_string(value).size() + std::string_view(", ").size();
+    }
+    return length;
+}
+
+// The bare sort cut at every pass by one write of a pass line's length, with nothing
+// formatted: the floor of a sort that hands each line to the system as it ends.
+void passWrittenSort(std::int32_t* a, std::int32_t N, int descriptor, const std::vector<char>& line)
+{
+    Counts counts;
+    for (std::int32_t i = 0; i + 1 < N; i++) {
+        counts = bubblePass(a, N, i, counts);
+        if (write(descriptor, line.data(), line.size()) < 0) {
+            throw std::system_error(errno, std::generic_category(), "write error");
+        }
+    }
+    benchmark::DoNotOptimize(counts);
+}
+
 void writeValues(std::ostream& out, const std::int32_t* a, std::int32_t N)
 {
     for (std::int32_t x = 0; x < N; x++) {
@@ -128,6 +163,22 @@ void streamedSort(const char* title, std::int32_t* a, std::int32_t N, std::ostre
     out << "What behavior in terms of N does your # of swaps imply????" << std::endl;
 }
 
+// Ends the benchmark program with a failure and the reason, where a timed run did not do its
+// work. Not SkipWithError: Google Benchmark 1.7.1 crashes where every run of a fitted series
+// stops with it, as a run that always fails does.
+[[noreturn]] void stopBenchmarks(const char* row, std::int32_t N, std::string reason)
+{
+    // The run's own error line ends with its newline.
+    reason.erase(reason.find_last_not_of('\n') + 1);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s/%d failed: %s\n", row, N, reason.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// As much memory as a probe can report, so that the memory check passes whatever N is and the
+// run timed is the whole sort, never its refusal.
+std::uint64_t ampleMemory() { return std::numeric_limits<std::uint64_t>::max(); }
+
 void BM_TracedRun(benchmark::State& state)
 {
     const auto N = static_cast<std::int32_t>(state.range(0));
@@ -135,8 +186,9 @@ void BM_TracedRun(benchmark::State& state)
     std::ostringstream err;
     for (auto _ : state) {
         std::istringstream in(std::to_string(N));
-        benchmark::DoNotOptimize(
-            run(in, sink.stream(), err, seed, [N] { return memoryNeeded(N); }));
+        if (run(in, sink.stream(), err, seed, ampleMemory) != 0) {
+            stopBenchmarks("TracedRun", N, err.str());
+        }
     }
     state.SetComplexityN(N);
 }
@@ -150,6 +202,29 @@ void BM_BareLoop(benchmark::State& state)
         bareSort(cases.randomCase.data(), N);
         bareSort(cases.bestCase.data(), N);
         benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(N);
+}
+
+void BM_PassWrites(benchmark::State& state)
+{
+    const auto N = static_cast<std::int32_t>(state.range(0));
+    NullOutput sink;
+    const Cases lengthsOf = casesFor(N);
+    // Each case's pass line, of bytes that no one reads: /dev/null takes them unseen.
+    const std::vector<char> worstLine(passLineLength(lengthsOf.worstCase));
+    const std::vector<char> randomLine(passLineLength(lengthsOf.randomCase));
+    const std::vector<char> bestLine(passLineLength(lengthsOf.bestCase));
+    try {
+        for (auto _ : state) {
+            Cases cases = casesFor(N);
+            passWrittenSort(cases.worstCase.data(), N, sink.descriptor(), worstLine);
+            passWrittenSort(cases.randomCase.data(), N, sink.descriptor(), randomLine);
+            passWrittenSort(cases.bestCase.data(), N, sink.descriptor(), bestLine);
+            benchmark::ClobberMemory();
+        }
+    } catch (const std::system_error& error) {
+        stopBenchmarks("PassWrites", N, error.what());
     }
     state.SetComplexityN(N);
 }
@@ -200,9 +275,10 @@ void BM_BareCase(benchmark::State& state, const Case& which)
     }
 }
 
-// The traced run and the bare loops over a doubling series, each fitted to c * N^2; each case
-// at the two sizes the ratios are judged at; the operator<< version at one size only, since it
-// takes about a second a run. Repetitions are left to --benchmark_repetitions, for every row.
+// The traced run, the bare loops and their floor with a write per pass over a doubling series,
+// each fitted to c * N^2; each case at the two sizes the ratios are judged at; the operator<<
+// version at one size only, since it takes about a second a run. Repetitions are left to
+// --benchmark_repetitions, for every row.
 constexpr std::int32_t comparedN = 3000;
 constexpr std::int32_t largeN = 10000;
 constexpr std::array<std::int32_t, 2> caseSizes { comparedN, largeN };
@@ -216,7 +292,8 @@ constexpr std::size_t fewestFittedSizes = 3;
 void registerAll()
 {
     for (auto* bench : { benchmark::RegisterBenchmark("TracedRun", BM_TracedRun),
-             benchmark::RegisterBenchmark("BareLoop", BM_BareLoop) }) {
+             benchmark::RegisterBenchmark("BareLoop", BM_BareLoop),
+             benchmark::RegisterBenchmark("PassWrites", BM_PassWrites) }) {
         for (std::int32_t N = smallestSeriesN; N <= largestSeriesN; N *= 2) {
             bench->Arg(N);
         }
@@ -287,6 +364,8 @@ public:
     void printRatios() const
     {
         printPairs("traced / bare loop", "TracedRun", "BareLoop");
+        printPairs("traced / pass writes", "TracedRun", "PassWrites");
+        printPairs("pass writes / bare loop", "PassWrites", "BareLoop");
         for (const Case& which : cases) {
             printPairs(std::string(which.name) + " case: traced / bare",
                 std::string("TracedCase/") + which.name, std::string("BareCase/") + which.name);
@@ -310,21 +389,21 @@ private:
     }
 
     void printPairs(
-        const std::string& title, const std::string& traced, const std::string& bare) const
+        const std::string& title, const std::string& measured, const std::string& against) const
     {
-        const auto tracedRuns = seconds_.find(traced);
-        if (tracedRuns == seconds_.end()) {
+        const auto measuredRuns = seconds_.find(measured);
+        if (measuredRuns == seconds_.end()) {
             return;
         }
         bool headed = false;
-        for (const auto& [N, seconds] : tracedRuns->second) {
-            const double* yardstick = find(bare, N);
+        for (const auto& [N, seconds] : measuredRuns->second) {
+            const double* yardstick = find(against, N);
             if (yardstick == nullptr) {
                 continue;
             }
             if (!headed) {
-                std::printf("\n%-8s %12s %12s %8s   %s\n", "N", "traced ms", "bare ms", "ratio",
-                    title.c_str());
+                std::printf("\n%-8s %12s %12s %8s   %s (times in ms)\n", "N", measured.c_str(),
+                    against.c_str(), "ratio", title.c_str());
                 headed = true;
             }
             std::printf("%-8ld %12.2f %12.2f %8.2f\n", N, seconds * millisecondsPerSecond,
