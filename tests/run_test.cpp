@@ -281,12 +281,14 @@ TEST(Run, ProbeThatRunsOutOfMemorySaysSo)
     EXPECT_EQ(errors.writes(), 1);
 }
 
+// The fault comes last: g++ 12 at -O2 warns that its path "may be used uninitialized" where a
+// string member after it could throw while the case is made.
 struct UnreadableFigure {
     const char* name;
     std::map<std::string, std::string> files;
-    Fault fault;
     std::string file; // below the fake system's root
     const char* reason;
+    Fault fault {};
 };
 
 void PrintTo(const UnreadableFigure& figure, std::ostream* out) { *out << figure.name; }
@@ -317,17 +319,17 @@ const std::string deepGroup
 INSTANTIATE_TEST_SUITE_P(Run, ProbeThatCannotRead,
     testing::Values(
         UnreadableFigure { "NotPermitted", { { "proc/meminfo", "MemAvailable: 8000000 kB\n" } },
-            { "proc/meminfo", FailsAt::Open, EACCES }, "proc/meminfo", "Permission denied" },
+            "proc/meminfo", "Permission denied", { "proc/meminfo", FailsAt::Open, EACCES } },
         UnreadableFigure { "NotANumber",
             { { "proc/meminfo", "MemAvailable: 8000000 kB\n" }, { "proc/self/cgroup", "0::/\n" },
                 { "cgroup/memory.max", "1000000000\n" }, { "cgroup/memory.current", "many\n" } },
-            {}, "cgroup/memory.current", "not a number" },
+            "cgroup/memory.current", "not a number" },
         UnreadableFigure { "LongPath",
             { { "proc/self/cgroup", "0::" + deepGroup + "\n" },
                 { "cgroup" + deepGroup + "/memory.max", "1000000000\n" },
                 { "cgroup" + deepGroup + "/memory.current", "0\n" } },
-            { "cgroup" + deepGroup + "/memory.max", FailsAt::FirstRead, EIO },
-            "cgroup" + deepGroup + "/memory.max", "Input/output error" }),
+            "cgroup" + deepGroup + "/memory.max", "Input/output error",
+            { "cgroup" + deepGroup + "/memory.max", FailsAt::FirstRead, EIO } }),
     [](const testing::TestParamInfo<UnreadableFigure>& param) {
         return std::string(param.param.name);
     });
