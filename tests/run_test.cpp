@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -228,7 +229,7 @@ TEST(Run, RunsWhenItJustFits)
     std::vector<bool> remaindersSeen(3);
     for (std::int32_t N = 50; N < 56; N++) {
         const std::uint64_t needed = memoryNeeded(N);
-        remaindersSeen.at(needed % 3) = true;
+        remaindersSeen.at(static_cast<std::size_t>(needed % 3)) = true;
         const std::uint64_t least = (4 * needed + 2) / 3;
         for (const std::uint64_t room : { least, least - 1 }) {
             std::istringstream in(std::to_string(N));
