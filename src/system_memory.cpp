@@ -40,7 +40,7 @@ std::string_view withoutBlanks(std::string_view text)
 // `unknown`; none where anything else comes first or follows its digits ("-43", "12x", "").
 std::optional<std::uint64_t> leadingNumber(std::string_view text)
 {
-    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    text = withoutBlanks(text);
     constexpr std::uint64_t radix = 10;
     std::uint64_t number = 0;
     std::size_t digits = 0;
