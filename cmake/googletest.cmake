@@ -10,8 +10,9 @@ if(NOT BUBBLE_TRACE_USES_LIBCXX)
 endif()
 
 include(FetchContent)
+set(googletest_repository https://github.com/google/googletest.git)
 FetchContent_Declare(googletest
-    GIT_REPOSITORY https://github.com/google/googletest.git
+    GIT_REPOSITORY ${googletest_repository}
     GIT_TAG 58d77fa8070e8cec2dc1ed015d66b454c8d78850 # release-1.12.1
     SYSTEM)
 
@@ -41,6 +42,17 @@ elseif(NOT EXISTS "${fetched_sources}/CMakeLists.txt")
     find_package(Git QUIET)
     if(NOT GIT_FOUND)
         message(FATAL_ERROR "${no_googletest}, and there is no git to clone it with. ${remedy}")
+    endif()
+    # Asked first, so that a repository out of reach is told in the same one line; never by
+    # asking for a password, which a build with no terminal would wait for.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env GIT_TERMINAL_PROMPT=0
+                            "${GIT_EXECUTABLE}" ls-remote --heads "${googletest_repository}"
+                    RESULT_VARIABLE reached OUTPUT_QUIET ERROR_VARIABLE git_error TIMEOUT 120)
+    if(NOT reached EQUAL 0)
+        string(REGEX MATCH "[^\n]+\n*$" git_error "${git_error}")
+        string(STRIP "${git_error}" git_error)
+        message(FATAL_ERROR "${no_googletest}, and git cannot reach ${googletest_repository} "
+            "to clone it (${git_error}). ${remedy}")
     endif()
 endif()
 
