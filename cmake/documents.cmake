@@ -30,9 +30,13 @@ configure_file("${PROJECT_SOURCE_DIR}/man/bubble-trace.1.in" "${BUBBLE_TRACE_MAN
 bubble_trace_gzip(bubble_trace_manual "${BUBBLE_TRACE_MANUAL}")
 
 # The licence and the history, where Debian wants them in share/doc/bubble-trace: the licence in
-# Debian's machine-readable copyright format, made from LICENSE, and the changelog of a package
-# that is its own upstream, signed by the configured contact. Both packages and the install carry
-# them.
+# Debian's machine-readable copyright format, made from LICENSE, and CHANGELOG as it is. An
+# install carries them unless BUBBLE_TRACE_INSTALL_DOCS is off, as a distribution's build that
+# installs its own has it; the packages always carry them, and a .deb carries in the
+# changelog's place the changelog in Debian's format, made from CHANGELOG and signed by the
+# configured contact.
+option(BUBBLE_TRACE_INSTALL_DOCS
+    "Install the licence and the changelog in the project's own directory of share/doc" ON)
 set(BUBBLE_TRACE_DOC_DIR "${PROJECT_BINARY_DIR}/doc")
 
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
@@ -53,6 +57,15 @@ License: Expat
 @terms@
 ]] @ONLY)
 
-configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog" "${BUBBLE_TRACE_DOC_DIR}/changelog"
-    @ONLY)
-bubble_trace_gzip(bubble_trace_changelog "${BUBBLE_TRACE_DOC_DIR}/changelog")
+configure_file("${PROJECT_SOURCE_DIR}/CHANGELOG" "${BUBBLE_TRACE_DOC_DIR}/changelog" COPYONLY)
+set(BUBBLE_TRACE_DEBIAN_CHANGELOG "${BUBBLE_TRACE_DOC_DIR}/deb/changelog")
+add_custom_command(OUTPUT "${BUBBLE_TRACE_DEBIAN_CHANGELOG}"
+    COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG"
+            "-DOUTPUT=${BUBBLE_TRACE_DEBIAN_CHANGELOG}" "-DPACKAGE=${PROJECT_NAME}"
+            "-DVERSION=${PROJECT_VERSION}" "-DCONTACT=${BUBBLE_TRACE_PACKAGE_CONTACT}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake"
+    DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG" "${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake"
+    COMMENT "Writing the changelog in Debian's format"
+    VERBATIM)
+bubble_trace_gzip(bubble_trace_changelog
+    "${BUBBLE_TRACE_DOC_DIR}/changelog" "${BUBBLE_TRACE_DEBIAN_CHANGELOG}")

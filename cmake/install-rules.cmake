@@ -15,6 +15,8 @@ if(CMAKE_STRIP)
         endif()")
 endif()
 install(FILES "${BUBBLE_TRACE_MANUAL}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES "${BUBBLE_TRACE_DOC_DIR}/copyright" "${BUBBLE_TRACE_DOC_DIR}/changelog.gz"
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(BUBBLE_TRACE_INSTALL_DOCS)
+    install(FILES "${BUBBLE_TRACE_DOC_DIR}/copyright" "${BUBBLE_TRACE_DOC_DIR}/changelog.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 bubble_trace_note_installed_files()

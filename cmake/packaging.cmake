@@ -31,6 +31,13 @@ endif()
 # The .deb says why lintian's one hardening tag does not apply to it.
 set(CPACK_BUBBLE_TRACE_LINTIAN_OVERRIDES "${PROJECT_SOURCE_DIR}/packaging/lintian-overrides")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb-lintian-overrides.cmake")
+# Each package carries the licence and the changelog, whether the install does or not, and the
+# .deb its changelog in Debian's format.
+set(CPACK_BUBBLE_TRACE_INSTALL_DOCS "${BUBBLE_TRACE_INSTALL_DOCS}")
+set(CPACK_BUBBLE_TRACE_DOCS "${BUBBLE_TRACE_DOC_DIR}/copyright" "${BUBBLE_TRACE_DOC_DIR}/changelog.gz")
+set(CPACK_BUBBLE_TRACE_DEBIAN_CHANGELOG "${BUBBLE_TRACE_DEBIAN_CHANGELOG}.gz")
+set(CPACK_BUBBLE_TRACE_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+list(APPEND CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package-documents.cmake")
 
 # A cross build's .deb is for the machine it was built for, not the one that built it: it is
 # labelled with Debian's name for the compiler's target, and its dependencies are read from the

@@ -1,11 +1,13 @@
 # Makes one package of the build with cpack and checks what it holds: exactly the program, its
-# manual page, its licence and its changelog, under bin/ and share/ (under usr/ in a .deb, with
-# its lintian overrides), as every installed copy must show them, the program stripped, and for
+# manual page, its licence and its changelog (in Debian's format in a .deb), whether the build
+# installs the docs or not, under bin/ and share/ (under usr/ in a .deb, with its lintian
+# overrides), as every installed copy must show them, the program stripped, and for
 # a .deb the version, the description, the architecture of the program and the configured
 # contact as the maintainer; that the program is built hardened; and that a .deb depends on
 # the packages of the machine it is for.
 # Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DEMULATOR=...
 # -DVERSION=... -DDESCRIPTION=... -DCONTACT=... -DGZIP=... -DLICENSE=... -DREADELF=...
+# -DCHANGELOG=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/contents")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
@@ -68,7 +70,12 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${data}"
                 WORKING_DIRECTORY "${WORK_DIR}/contents")
 include("${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake")
-check_installed_tree("${WORK_DIR}/contents/${prefix}" packaged)
+if(GENERATOR STREQUAL "DEB")
+    set(changelog_format DEBIAN_CHANGELOG)
+else()
+    set(changelog_format "")
+endif()
+check_installed_tree("${WORK_DIR}/contents/${prefix}" packaged ${changelog_format})
 set(program "${WORK_DIR}/contents/${prefix}bin/bubble-trace")
 # A stripped program has no symbol table, so no section of that name, and, stripped as Debian
 # strips, no compilers' notes either.
