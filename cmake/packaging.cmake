@@ -77,4 +77,7 @@ run it, though their OS says armhf too.]])
     endif()
 endif()
 
+# What cpack makes by default, for the package checks: include(CPack) leaves CPACK_GENERATOR set
+# to its list for source packages.
+set(BUBBLE_TRACE_PACKAGE_GENERATORS ${CPACK_GENERATOR})
 include(CPack)
