@@ -53,9 +53,25 @@ if(CMAKE_CROSSCOMPILING)
             OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
             OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     endif()
+    if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+        # The archive is named for the machine it is for too.
+        set(CPACK_SYSTEM_NAME "${CMAKE_SYSTEM_NAME}-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+    endif()
+    if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "armhf")
+        string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "\n\n" [[
+This package is for ARMv7 and later: the Raspberry Pi 2, 3, 4, 5 and
+Zero 2 on a 32-bit OS. The Pi 1, Zero and Zero W are ARMv6 and cannot
+run it, though their OS says armhf too.]])
+    endif()
     if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
         # CPack would label it with the build machine's architecture.
         message(STATUS "No .deb from this cross build: dpkg-architecture cannot name its target")
+        list(REMOVE_ITEM CPACK_GENERATOR DEB)
+    elseif(CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "armel")
+        # The ARMv6 boards' Raspberry Pi OS calls itself armhf, so its dpkg refuses an armel
+        # package; the archive's statically linked program runs there.
+        message(STATUS "No .deb from this armel build, which no Raspberry Pi OS installs: "
+            "cpack -G TGZ packs it")
         list(REMOVE_ITEM CPACK_GENERATOR DEB)
     else()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
@@ -68,4 +84,7 @@ if(CMAKE_CROSSCOMPILING)
     endif()
 endif()
 
+# What cpack makes by default, for the package checks: include(CPack) leaves CPACK_GENERATOR set
+# to its list for source packages.
+set(BUBBLE_TRACE_PACKAGE_GENERATORS ${CPACK_GENERATOR})
 include(CPack)

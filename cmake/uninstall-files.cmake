@@ -5,7 +5,7 @@
 # and stops with an error, keeping the record for another try, where a file stays. Called with
 # -DRECORD=... -DBINDIR=... -DMANDIR=... -DDOCDIR=..., the last three as GNUInstallDirs names
 # them.
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...3.25)
 
 if(NOT EXISTS "${RECORD}/prefix")
     message(FATAL_ERROR "Nothing to uninstall: no install from this build is on record in "

@@ -11,7 +11,7 @@ set(not_for_cpack [[NOT "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" MATCHES "/_CPack_
 # The install script sets no policies, so each piece of code sets them as this project does.
 function(bubble_trace_install_code template)
     string(CONFIGURE
-        "cmake_policy(PUSH)\ncmake_policy(VERSION 3.25)\n${template}cmake_policy(POP)\n"
+        "cmake_policy(PUSH)\ncmake_policy(VERSION 3.18...3.25)\n${template}cmake_policy(POP)\n"
         code @ONLY)
     install(CODE "${code}")
 endfunction()

@@ -7,8 +7,8 @@
 
 std::int32_t readCount(std::istream& in)
 {
-    // Parsed here as the stream's extraction of an int parses it in the classic locale: libc++
-    // holds the whole run of digits in memory first, however long it is.
+    // Parsed here as the stream's extraction of an int parses it in the classic locale, blanks
+    // aside: libc++ holds the whole run of digits in memory first, however long it is.
     std::streambuf& input = *in.rdbuf();
     const auto& characters = std::use_facet<std::ctype<char>>(in.getloc());
     using Traits = std::char_traits<char>;

@@ -38,6 +38,11 @@ constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool underAddressSanitizer = false;
 #endif
 
+// A program linked statically loads no library, so nothing can be preloaded into it.
+constexpr bool staticProgram = BUBBLE_TRACE_STATIC_PROGRAM;
+constexpr const char* noPreloadIntoStatic
+    = "the program is linked statically, so no library can be preloaded into it";
+
 // The emulator's command where the program is built for another machine, then a null pointer.
 constexpr std::array emulator { BUBBLE_TRACE_EMULATOR static_cast<const char*>(nullptr) };
 constexpr bool underEmulator = emulator.size() > 1;
@@ -298,6 +303,9 @@ TEST(Program, FailedCloseOfTheOutputIsAWriteError)
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer must come first among the libraries loaded";
     }
+    if (staticProgram) {
+        GTEST_SKIP() << noPreloadIntoStatic;
+    }
     Options options;
     options.closeOfOutputFails = true;
     const Outcome outcome = runProgram("1\n", options);
@@ -326,6 +334,9 @@ TEST(Program, SeedsTheRandomCaseWithTheClock)
 {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer must come first among the libraries loaded";
+    }
+    if (staticProgram) {
+        GTEST_SKIP() << noPreloadIntoStatic;
     }
     const auto listAt = [](std::time_t second) {
         Options options;
@@ -728,6 +739,9 @@ TEST(Program, ReportsRefusedAllocationsWithoutTheRuntimesPool)
 {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer replaces malloc itself";
+    }
+    if (staticProgram) {
+        GTEST_SKIP() << noPreloadIntoStatic;
     }
     int failedAfterThePrompt = 0;
     for (long allowed = 0;; allowed++) {

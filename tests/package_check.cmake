@@ -7,7 +7,8 @@
 # the packages of the machine it is for.
 # Called with -DGENERATOR=TGZ|DEB -DBUILD_DIR=... -DWORK_DIR=... -DINPUT=... -DEMULATOR=...
 # -DVERSION=... -DDESCRIPTION=... -DCONTACT=... -DGZIP=... -DLICENSE=... -DREADELF=...
-# -DCHANGELOG=...
+# -DCHANGELOG=... -DSTATIC=ON|OFF (whether the program is linked statically) -DFLAGS=... (the
+# flags it was compiled and linked with)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/contents")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G "${GENERATOR}"
@@ -84,26 +85,64 @@ if(stripped_sections)
     message(FATAL_ERROR "the packaged program is not stripped: it has ${stripped_sections}")
 endif()
 
-# A .deb is labelled for the machine that its program is built for, as the program's ELF header
-# names it: its machine, and for 32-bit ARM the flag of the hard-float calling convention.
-if(GENERATOR STREQUAL "DEB")
-    set(architecture_3e00 amd64)
-    set(architecture_b700 arm64)
-    set(architecture_2800 armel)
-    set(architecture_2800_hard armhf)
-    file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
-    if(machine STREQUAL "2800")
-        file(READ "${program}" flags OFFSET 37 LIMIT 1 HEX)
-        math(EXPR hard_float "0x${flags} & 0x04")
-        if(hard_float)
-            string(APPEND machine "_hard")
+if(NOT READELF)
+    message(FATAL_ERROR "no readelf to read the packaged program with")
+endif()
+
+# The program's machine, as its ELF header names it, and for 32-bit ARM the flag of the
+# hard-float calling convention.
+set(architecture_3e00 amd64)
+set(architecture_b700 arm64)
+set(architecture_2800 armel)
+set(architecture_2800_hard armhf)
+file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
+if(machine STREQUAL "2800")
+    file(READ "${program}" flags OFFSET 37 LIMIT 1 HEX)
+    math(EXPR hard_float "0x${flags} & 0x04")
+    if(hard_float)
+        string(APPEND machine "_hard")
+    endif()
+endif()
+set(architecture "${architecture_${machine}}")
+
+# A 32-bit ARM program runs only on the processors its build attributes allow: Debian's armhf
+# is ARMv7 with Thumb-2, which the Raspberry Pi 1, Zero and Zero W lack; armel must stay within
+# ARMv6 (the Pi 1's ARM1176) and without Thumb-2, which ARMv6 has only in its later cores.
+if(architecture MATCHES "^arm(el|hf)$")
+    execute_process(COMMAND "${READELF}" -A "${program}"
+                    RESULT_VARIABLE read OUTPUT_VARIABLE attributes ERROR_VARIABLE errors)
+    if(NOT read EQUAL 0 OR NOT attributes MATCHES "Tag_CPU_arch: ([^\n]+)")
+        message(FATAL_ERROR "${READELF} -A shows no Tag_CPU_arch for the ${architecture} "
+            "program:\n${attributes}${errors}")
+    endif()
+    set(cpu "${CMAKE_MATCH_1}")
+    if(architecture STREQUAL "armhf" AND NOT cpu STREQUAL "v7")
+        message(FATAL_ERROR "the armhf program is built for ${cpu}, not v7:\n${attributes}")
+    endif()
+    if(architecture STREQUAL "armel")
+        if(NOT cpu MATCHES "^(v4|v4T|v5T|v5TE|v5TEJ|v6|v6K|v6KZ)$")
+            message(FATAL_ERROR "the armel program is built for ${cpu}, which is not ARMv6 or "
+                "earlier:\n${attributes}")
+        endif()
+        if(attributes MATCHES "Tag_THUMB_ISA_use: Thumb-2")
+            message(FATAL_ERROR "the armel program uses Thumb-2, which the ARM1176 lacks:\n"
+                "${attributes}")
         endif()
     endif()
-    set(field "Architecture: ${architecture_${machine}}")
+endif()
+
+# A .deb is labelled for the machine that its program is built for; an armhf one says that it is
+# not for every 32-bit Raspberry Pi.
+if(GENERATOR STREQUAL "DEB")
+    set(field "Architecture: ${architecture}")
     string(FIND "\n${control}" "\n${field}\n" at)
     if(NOT architecture_${machine} OR at EQUAL -1)
         message(FATAL_ERROR "the package's control file lacks \"${field}\" for the program's "
             "machine ${machine}:\n${control}")
+    endif()
+    if(architecture STREQUAL "armhf" AND NOT control MATCHES "\n [^\n]*for ARMv7 and later")
+        message(FATAL_ERROR "the armhf package's description does not say that it is for ARMv7 "
+            "and later:\n${control}")
     endif()
 endif()
 
@@ -112,10 +151,9 @@ endif()
 # NOW in FLAGS_1), and a stack protector, whose canaries call the C library's
 # __stack_chk_fail when they find the stack overwritten. GNU readelf and llvm-readelf both read
 # any machine's ELF files, and write these entries a little differently. The dev builds do not
-# optimise, so they have no fortified calls to look for.
-if(NOT READELF)
-    message(FATAL_ERROR "no readelf to read the packaged program with")
-endif()
+# optimise, so they have no fortified calls to look for. A static program has no dynamic
+# section and imports nothing, so for it the build's own flags stand in for those two, and it
+# must need no interpreter, that is no dynamic loader and none of the machine's libraries.
 execute_process(COMMAND "${READELF}" -W --segments --dynamic --dyn-syms "${program}"
                 RESULT_VARIABLE read OUTPUT_VARIABLE elf ERROR_VARIABLE elf_errors)
 if(NOT read EQUAL 0)
@@ -125,13 +163,32 @@ set(unhardened "")
 if(NOT elf MATCHES "\n +GNU_RELRO ")
     list(APPEND unhardened "no GNU_RELRO segment (-z relro)")
 endif()
-if(NOT elf MATCHES "\\(FLAGS\\)[^\n]* BIND_NOW[ \n]"
-        AND NOT elf MATCHES "\\(FLAGS_1\\)[^\n]* NOW[ \n]")
-    list(APPEND unhardened "no BIND_NOW in the dynamic section (-z now)")
-endif()
-if(NOT elf MATCHES " UND __stack_chk_fail[@ \n]")
-    list(APPEND unhardened
-        "no __stack_chk_fail among the imported symbols (-fstack-protector-strong)")
+if(STATIC)
+    if(elf MATCHES "\n +INTERP ")
+        list(APPEND unhardened "an interpreter, though it is linked statically")
+    endif()
+    # Of flags that contradict each other, the last one given counts.
+    string(REGEX MATCHALL "-f(no-)?stack-protector(-[a-z]+)?" protectors " ${FLAGS}")
+    string(REGEX MATCHALL "-z[ ,](now|lazy)" bindings " ${FLAGS}")
+    list(INSERT protectors 0 none)
+    list(INSERT bindings 0 none)
+    list(GET protectors -1 protector)
+    list(GET bindings -1 binding)
+    if(NOT protector MATCHES "^-fstack-protector-(strong|all)$")
+        list(APPEND unhardened "no -fstack-protector-strong among the build's flags: ${FLAGS}")
+    endif()
+    if(NOT binding MATCHES "now$")
+        list(APPEND unhardened "no -z now among the build's flags: ${FLAGS}")
+    endif()
+else()
+    if(NOT elf MATCHES "\\(FLAGS\\)[^\n]* BIND_NOW[ \n]"
+            AND NOT elf MATCHES "\\(FLAGS_1\\)[^\n]* NOW[ \n]")
+        list(APPEND unhardened "no BIND_NOW in the dynamic section (-z now)")
+    endif()
+    if(NOT elf MATCHES " UND __stack_chk_fail[@ \n]")
+        list(APPEND unhardened
+            "no __stack_chk_fail among the imported symbols (-fstack-protector-strong)")
+    endif()
 endif()
 if(unhardened)
     string(REPLACE ";" "\n  " unhardened "${unhardened}")
