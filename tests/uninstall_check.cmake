@@ -3,7 +3,7 @@
 # folder of its own under WORK_DIR, with the installs and uninstalls run as processes. Links and
 # failures are made in that folder, or in a private mount namespace; a row that needs one skips,
 # saying why, where none can be made.
-# Called with -DBUILD_DIR=... -DWORK_DIR=...
+# Called with -DBUILD_DIR=... -DWORK_DIR=..., and -DROWS=... to run only the rows named.
 cmake_minimum_required(VERSION 3.25)
 
 set(rows
@@ -218,6 +218,9 @@ function(row_hostile_prefixes)
         endif()
 
         uninstall_all()
+        if(log MATCHES "_CPack_Packages")
+            fail("the uninstall took cpack's staging install for an install:\n${log}")
+        endif()
         check_installed_files("${prefix}" absent)
         if(NOT IS_DIRECTORY "${prefix}")
             fail("the uninstall removed the prefix ${prefix}")
@@ -586,15 +589,20 @@ function(row_stripped_install)
     check_installed_files("${prefix}" absent)
 endfunction()
 
-# An installed file edited after the install, and so newer than the build's: the next install
-# writes it anew rather than leave it as up to date, so that what is recorded is the install's.
+# An installed file edited after the install with its time kept, as `cp -p` or rsync keep it:
+# the next install writes it anew rather than leave it as up to date, which CMake takes a file
+# of the same time to be, so that what is recorded is what the install wrote.
 function(row_edited_before_reinstall)
     set(prefix "${work}/prefix")
+    set(program "${prefix}/bin/bubble-trace")
     install_into("${prefix}" "")
-    file(SHA256 "${prefix}/bin/bubble-trace" installed)
-    file(APPEND "${prefix}/bin/bubble-trace" "the user's edit")
+    file(SHA256 "${program}" installed)
+    file(WRITE "${work}/time" "")
+    execute_process(COMMAND touch -r "${program}" "${work}/time")
+    file(APPEND "${program}" "the user's edit")
+    execute_process(COMMAND touch -r "${work}/time" "${program}")
     install_into("${prefix}" "")
-    file(SHA256 "${prefix}/bin/bubble-trace" reinstalled)
+    file(SHA256 "${program}" reinstalled)
     if(NOT reinstalled STREQUAL installed)
         fail("the install left an edited program in place:\n${log}")
     endif()
@@ -620,6 +628,9 @@ function(row_refused_prefixes)
     endif()
 endfunction()
 
+if(DEFINED ROWS)
+    set(rows ${ROWS})
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 foreach(row IN LISTS rows)
     set(work "${WORK_DIR}/${row}")
