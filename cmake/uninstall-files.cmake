@@ -235,7 +235,7 @@ foreach(key IN LISTS chosen)
         file(READ "${destination}/next" last)
         math(EXPR last "${last} - 1")
     endif()
-    # Entries count from 1; RANGE 0 0 still runs once, for an entry 0 that is never there.
+    # From 0, never an entry, since RANGE 1 0 would count down through 1.
     foreach(index RANGE 0 ${last})
         if(EXISTS "${destination}/files/${index}/path")
             remove_entry("${destination}/files/${index}")

@@ -197,9 +197,9 @@ function(bubble_trace_record_installed_file)
             bubble_trace_note_ways("${bubble_trace_file}" "${bubble_trace_entry}")
             file(WRITE "${bubble_trace_entry}/path" "${bubble_trace_file}")
             math(EXPR bubble_trace_last "${bubble_trace_next} - 1")
+            # From 0, never an entry, since RANGE 1 0 would count down through 1.
             foreach(bubble_trace_older RANGE 0 ${bubble_trace_last})
                 set(bubble_trace_older "${bubble_trace_destination}/files/${bubble_trace_older}")
-                # Entries count from 1: 0 is never one.
                 if(EXISTS "${bubble_trace_older}/path")
                     file(READ "${bubble_trace_older}/path" bubble_trace_older_path)
                     if(bubble_trace_older_path STREQUAL bubble_trace_file)
