@@ -9,7 +9,11 @@
 # -DRECORD=...; it uses only what CMake 3.18 has.
 cmake_minimum_required(VERSION 3.18)
 
-if(NOT EXISTS "${RECORD}/destinations")
+if(NOT EXISTS "${RECORD}/destinations" AND EXISTS "${RECORD}/prefix")
+    message(FATAL_ERROR "Nothing removed: the record in ${RECORD} was made by an older "
+        "bubble-trace, which wrote down no checksums to check the files by. Install again from "
+        "this build, then uninstall.")
+elseif(NOT EXISTS "${RECORD}/destinations")
     message(FATAL_ERROR "Nothing to uninstall: no install from this build is on record in "
         "${RECORD}")
 endif()

@@ -40,7 +40,9 @@ set(rows
     stripped_install
     edited_before_reinstall
     # prefixes that the install refuses before it writes anything
-    refused_prefixes)
+    refused_prefixes
+    # a record made before records held checksums
+    older_record)
 
 set(installed_files bin/bubble-trace share/man/man1/bubble-trace.1.gz
     share/doc/bubble-trace/copyright share/doc/bubble-trace/changelog.gz)
@@ -626,6 +628,22 @@ function(row_refused_prefixes)
     if(written)
         fail("a refused install wrote ${written}")
     endif()
+endfunction()
+
+# The record of an install from before records held checksums: nothing is removed, and the
+# uninstall says why.
+function(row_older_record)
+    set(prefix "${work}/prefix")
+    install_into("${prefix}" "")
+    file(REMOVE_RECURSE "${BUILD_DIR}/install-record")
+    file(WRITE "${BUILD_DIR}/install-record/prefix" "${prefix}")
+    file(WRITE "${BUILD_DIR}/install-record/destdir" "")
+    uninstall("" "$ENV{PATH}")
+    if(status EQUAL 0)
+        fail("an uninstall from a record without checksums succeeded:\n${log}")
+    endif()
+    expect_in_log("was made by an older bubble-trace, which wrote down no checksums")
+    check_installed_files("${prefix}" present)
 endfunction()
 
 if(DEFINED ROWS)
