@@ -2,21 +2,31 @@ include(GNUInstallDirs)
 include(cmake/documents.cmake)
 include(cmake/uninstall.cmake)
 
-bubble_trace_note_made_directories()
+# Each rule installs one file and is followed by its record (cmake/uninstall.cmake), so that an
+# install that stops partway is recorded up to there.
+bubble_trace_start_install_record()
 install(TARGETS bubble-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Stripped, as cpack and `cmake --install --strip` strip it, the program also loses the compilers'
 # notes in .comment, as Debian strips its packages' programs.
 if(CMAKE_STRIP)
-    install(CODE "
+    bubble_trace_install_code([[
         if(CMAKE_INSTALL_DO_STRIP)
-            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:bubble-trace>\"
-                COMMAND_ERROR_IS_FATAL ANY)
-        endif()")
+            bubble_trace_written_file(bubble_trace_program)
+            execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment
+                                    "${bubble_trace_program}"
+                            RESULT_VARIABLE bubble_trace_stripped)
+            if(NOT bubble_trace_stripped EQUAL 0)
+                message(FATAL_ERROR "Could not strip ${bubble_trace_program}: ${bubble_trace_stripped}")
+            endif()
+        endif()
+    ]])
 endif()
+bubble_trace_record_installed_file()
 install(FILES "${BUBBLE_TRACE_MANUAL}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+bubble_trace_record_installed_file()
 if(BUBBLE_TRACE_INSTALL_DOCS)
-    install(FILES "${BUBBLE_TRACE_DOC_DIR}/copyright" "${BUBBLE_TRACE_DOC_DIR}/changelog.gz"
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    foreach(document copyright changelog.gz)
+        install(FILES "${BUBBLE_TRACE_DOC_DIR}/${document}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        bubble_trace_record_installed_file()
+    endforeach()
 endif()
-bubble_trace_note_installed_files()
