@@ -19,7 +19,21 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         -fstack-protector-strong -Wformat -Werror=format-security)
     target_compile_definitions(bubble_trace_hardening INTERFACE
         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
-    target_link_options(bubble_trace_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+    # MinGW-w64's C runtime has no canary and no checked functions of its own: the compiler
+    # links GCC's libssp for them when the link is given the flag too.
+    if(MINGW)
+        target_link_options(bubble_trace_hardening INTERFACE -fstack-protector-strong)
+    endif()
+    # Only where the linker takes them: MinGW-w64's, for one, knows no -z.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "LINKER:-z,relro" BUBBLE_TRACE_LINKER_HAS_RELRO)
+    check_linker_flag(CXX "LINKER:-z,now" BUBBLE_TRACE_LINKER_HAS_NOW)
+    if(BUBBLE_TRACE_LINKER_HAS_RELRO)
+        target_link_options(bubble_trace_hardening INTERFACE LINKER:-z,relro)
+    endif()
+    if(BUBBLE_TRACE_LINKER_HAS_NOW)
+        target_link_options(bubble_trace_hardening INTERFACE LINKER:-z,now)
+    endif()
 endif()
 
 # How sources that hold the textbook loop are compiled. g++'s SLP vectorizer turns the exchange
