@@ -1,4 +1,5 @@
 #include "system_memory.hpp"
+#include "system_memory_linux.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -352,3 +353,5 @@ std::uint64_t SystemMemory::available() const
     }
     return available;
 }
+
+std::uint64_t systemMemoryAvailable() { return SystemMemory().available(); }

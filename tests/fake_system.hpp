@@ -1,7 +1,7 @@
 #pragma once
 
 #include "run.hpp"
-#include "system_memory.hpp"
+#include "system_memory_linux.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "system_memory.hpp"
+#include "system_memory_linux.hpp"
 
 #include "fake_system.hpp"
 
