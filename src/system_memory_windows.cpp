@@ -3,9 +3,7 @@
 #include "system_memory.hpp"
 
 #include <algorithm>
-#include <string>
 #include <system_error>
-#include <utility>
 
 namespace {
 
@@ -82,17 +80,4 @@ std::uint64_t windowsMemoryAvailable(const WindowsMemoryCalls& calls)
     return available;
 }
 
-// The interface the Linux probe has: its roots and file calls mean nothing here.
-FileCalls systemFileCalls() { return {}; }
-
-SystemMemory::SystemMemory(std::string procRoot, std::string cgroupRoot, FileCalls calls)
-    : procRoot_(std::move(procRoot))
-    , cgroupRoot_(std::move(cgroupRoot))
-    , calls_(std::move(calls))
-{
-}
-
-std::uint64_t SystemMemory::available() const
-{
-    return windowsMemoryAvailable(windowsMemoryCalls());
-}
+std::uint64_t systemMemoryAvailable() { return windowsMemoryAvailable(windowsMemoryCalls()); }
