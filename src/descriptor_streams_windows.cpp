@@ -41,8 +41,13 @@ bool endsConsoleInput(HANDLE handle, const char* data, DWORD size)
 }
 
 // The reader of the output has gone, as when `more` is quit: the program ends as a filter ends
-// on Linux by SIGPIPE, at once and without a word, here with status 1.
-bool readerHasGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE; }
+// on Linux by SIGPIPE, at once and without a word, here with status 1. Wine says so of a Linux
+// pipe whose reader has gone with "no process on the other end".
+bool readerHasGone(DWORD error)
+{
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE
+        || error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 // What one call of WriteFile is given at most: its count is 32 bits, and a line longer than
 // this (N in the tens of millions) goes out in several calls.
