@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -21,35 +22,29 @@ constexpr std::array<Hierarchy, 2> hierarchies {
     Hierarchy { "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes", "total_" },
 };
 
-// The number alone on the first line of a limit's or usage's file; a limit missing is "max".
-std::optional<std::uint64_t> numberIn(const FileCalls& calls, const std::string& path, bool limit)
-{
-    const std::optional<std::string> text = readFigureFile(calls, path, !limit);
-    std::string_view lines = text ? std::string_view(*text) : "max";
-    const std::string_view line = takeLine(lines);
-    return limit && line == "max" ? std::nullopt : std::optional(figureIn(line, "", path));
-}
-
 // The room under the limit of the group whose files are in `directory`, `none` where it sets
 // none, counting its file cache as room. A limit whose usage is not known cannot be kept to.
 std::uint64_t roomIn(const FileCalls& calls, const std::string& directory, const Hierarchy& files)
 {
-    const std::optional<std::uint64_t> limit = numberIn(calls, directory + files.limit, true);
-    if (!limit) {
+    const std::string limitPath = directory + files.limit;
+    const std::string limitText = readFigureFile(calls, limitPath).value_or("max\n");
+    if (limitText == "max\n") {
         return none;
     }
-    const std::uint64_t used = *numberIn(calls, directory + files.usage, false);
+    const std::uint64_t limit = *figureAfter(limitText, "", "", limitPath);
+    const std::string usagePath = directory + files.usage;
+    const std::uint64_t used
+        = *figureAfter(*readFigureFile(calls, usagePath, true), "", "", usagePath);
     std::uint64_t cache = 0;
     const std::string statPath = directory + "memory.stat";
-    if (const std::optional<std::string> stat = readFigureFile(calls, statPath)) {
-        for (const char* const key : { "active_file", "inactive_file" }) {
-            const std::uint64_t pages
-                = figureAfter(*stat, files.statistics + std::string(key), "", statPath).value_or(0);
-            cache = std::min(cache, none - pages) + pages;
-        }
+    const std::string stat = readFigureFile(calls, statPath).value_or("");
+    for (const char* const pages : { "active_file", "inactive_file" }) {
+        const std::uint64_t bytes
+            = figureAfter(stat, files.statistics + std::string(pages), "", statPath).value_or(0);
+        cache = std::min(cache, none - bytes) + bytes;
     }
     const std::uint64_t held = used > cache ? used - cache : 0;
-    return held < *limit ? *limit - held : 0;
+    return held < limit ? limit - held : 0;
 }
 
 } // namespace
@@ -61,19 +56,15 @@ std::uint64_t groupsAvailable(
     // share a line with others ("4:cpu,memory:/a"). The kernel names each hierarchy once, and
     // each group by its path from the top.
     const std::string path = procRoot + "/self/cgroup";
-    const std::string membership = readFigureFile(calls, path).value_or("");
+    std::istringstream lines(readFigureFile(calls, path).value_or(""));
     std::array<std::optional<std::string>, hierarchies.size()> groups {};
-    for (std::string_view lines = membership; !lines.empty();) {
-        const std::string_view line = takeLine(lines);
+    for (std::string line; std::getline(lines, line);) {
         const std::size_t idEnd = line.find(':');
-        const std::size_t groupAt
-            = idEnd == std::string_view::npos ? 0 : line.find(':', idEnd + 1) + 1;
-        if (groupAt == 0) {
-            continue;
-        }
-        const std::string controllers = std::string(line.substr(idEnd + 1, groupAt - idEnd - 2));
-        const bool v2 = line.substr(0, idEnd) == "0" && controllers.empty();
-        if (!v2 && ("," + controllers + ",").find(",memory,") == std::string::npos) {
+        const std::size_t groupAt = idEnd == std::string::npos ? 0 : line.find(':', idEnd + 1) + 1;
+        const std::string controllers
+            = "," + std::string(line.substr(idEnd + 1, groupAt - idEnd - 2)) + ",";
+        const bool v2 = groupAt != 0 && line.substr(0, idEnd) == "0" && controllers == ",,";
+        if (!v2 && (groupAt == 0 || controllers.find(",memory,") == std::string::npos)) {
             continue;
         }
         std::optional<std::string>& group = groups.at(v2 ? 0 : 1);

@@ -29,11 +29,8 @@ FileCalls systemFileCalls();
 // cannot be opened or read, is not a regular file or is longer; std::bad_alloc for ENOMEM.
 std::optional<std::string> readFigureFile(
     const FileCalls& calls, const std::string& path, bool required = false);
-// The first line of `text`, without its newline, taken off it.
-std::string_view takeLine(std::string_view& text);
-// `line`'s figure: a number then `unit` (none for bytes), blanks around each. Throws as above.
-std::uint64_t figureIn(std::string_view line, std::string_view unit, const std::string& path);
-// The figure on the first line that begins with `key` and a blank, or none.
+// The figure on the first line of `text` that begins with `key` and a blank (any first line for
+// no key), a number then `unit`, blanks around each; none where no line has it. Throws as above.
 std::optional<std::uint64_t> figureAfter(
     std::string_view text, std::string_view key, std::string_view unit, const std::string& path);
 

@@ -227,11 +227,10 @@ private:
     {
         const std::string limitName = directory + (h == 0 ? "memory.max" : "memory.limit_in_bytes");
         const std::optional<std::string> limitText = file(limitName);
-        const std::string limitLine = limitText ? split(*limitText, '\n')[0] : "max";
-        if (limitLine == "max") {
+        if (!limitText || *limitText == "max\n") {
             return largest;
         }
-        const std::uint64_t limit = figure(limitLine, "", limitName);
+        const std::uint64_t limit = figure(split(*limitText, '\n')[0], "", limitName);
         const std::string usageName
             = directory + (h == 0 ? "memory.current" : "memory.usage_in_bytes");
         const std::optional<std::string> usageText = file(usageName);
