@@ -23,7 +23,8 @@ public:
     [[nodiscard]] const char* name() const noexcept override { return "figure"; }
     [[nodiscard]] std::string message(int error) const override
     {
-        return reasons.at(static_cast<std::size_t>(std::clamp(error, 0, 5)));
+        return reasons.at(
+            static_cast<std::size_t>(std::clamp(error, 0, int { reasons.size() } - 1)));
     }
 };
 

@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr std::uint64_t MiB = std::uint64_t { 1 } << 20;
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = KiB << 10;
 constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max();
 
 std::string meminfo(std::uint64_t availableBytes)
@@ -298,15 +299,15 @@ INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
         // memory; any of the three may be missing, but not MemFree.
         MemoryCase { "NoMemAvailableLine",
             { { "proc/meminfo", "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n" } },
-            1000000 * 1024 },
+            1000000 * KiB },
         MemoryCase { "NoMemAvailableCountsBuffersAndCache",
             { { "proc/meminfo",
                 "MemTotal: 16000 kB\nMemFree: 1000 kB\nBuffers: 200 kB\nCached: 3000 kB\n"
                 "SwapCached: 7 kB\nShmem: 500 kB\n" } },
-            3700 * 1024 },
+            3700 * KiB },
         MemoryCase { "NoMemAvailableNorShmem",
             { { "proc/meminfo", "MemFree: 1000 kB\nBuffers: 200 kB\nCached: 3000 kB\n" } },
-            4200 * 1024 },
+            4200 * KiB },
         MemoryCase { "NoMemAvailableNorMemFree",
             { { "proc/meminfo", "MemTotal: 16000 kB\nBuffers: 200 kB\nCached: 3000 kB\n" } }, 0, {},
             "proc/meminfo", notKernelLayout },
