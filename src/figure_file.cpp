@@ -95,11 +95,9 @@ std::optional<std::string> readFigureFile(
         close(descriptor);
     }
     // The kernel's own refusal for want of memory is a failure to allocate, like any other.
-    if (failure == std::errc::not_enough_memory) {
-        throw std::bad_alloc();
-    }
     if (failure) {
-        throw std::system_error(failure, path);
+        failure == std::errc::not_enough_memory ? throw std::bad_alloc()
+                                                : throw std::system_error(failure, path);
     }
     return std::string(buffer.data(), size);
 }
