@@ -2,52 +2,43 @@
 
 #include <sys/types.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
-#include <type_traits>
 
-// Why a figure that the system gives cannot be taken, where the system itself has no reason for
-// it: the file is there and was read whole.
-enum class FigureError { notANumber = 1 };
-
+// The Linux probe's own interface, between its units and for its tests. Why a figure file cannot
+// be taken, where the system has no reason of its own:
+enum class FigureError { notANumber = 1, notARegularFile, tooLong, notInKiB, notKernelLayout };
 std::error_code make_error_code(FigureError error);
-
-namespace std {
-template <> struct is_error_code_enum<FigureError> : true_type {
+template <> struct std::is_error_code_enum<FigureError> : std::true_type {
 };
-} // namespace std
 
-// How the probe opens a file for reading and reads it, failing as open(2) and read(2) do, with
-// -1 and errno: the system's own calls, or a test's that fail where it says.
+// How the probe opens and reads a file, failing as open(2) and read(2) do: the system's own
+// calls, whose open does not wait for a writer, or a test's that fail where it says.
 struct FileCalls {
     std::function<int(const char* path)> open;
     std::function<ssize_t(int descriptor, char* buffer, std::size_t size)> read;
 };
-
-// open(2) for reading, with O_CLOEXEC, and read(2).
 FileCalls systemFileCalls();
 
-// The memory that the system and the process's control groups leave this process, read from a
-// proc file system and a control-group file system mounted at the given roots.
-class SystemMemory {
-public:
-    explicit SystemMemory(std::string procRoot = "/proc", std::string cgroupRoot = "/sys/fs/cgroup",
-        FileCalls calls = systemFileCalls());
+// figure_file.cpp: the regular file at `path`, whole, up to 64 KiB; none where it does not exist
+// or lies below a file, unless `required`. Throws std::system_error naming the file where it
+// cannot be opened or read, is not a regular file or is longer; std::bad_alloc for ENOMEM.
+std::optional<std::string> readFigureFile(
+    const FileCalls& calls, const std::string& path, bool required = false);
+// The figure on the first line of `text` that begins with `key` and a blank (any first line for
+// no key), a number then `unit`, blanks around each; none where no line has it. Throws as above.
+std::optional<std::uint64_t> figureAfter(
+    std::string_view text, std::string_view key, std::string_view unit, const std::string& path);
 
-    // What the system reports available, or less where a control group of the process or one
-    // above it sets a lower limit; the largest value when nothing is known. Only what the
-    // kernel does not give is not known: a file that does not exist, or a limit of "max".
-    // Throws std::system_error naming the file where one that is there cannot be opened or
-    // read (errno's reason), where its figure is no number (FigureError::notANumber), or where
-    // a limit's usage is missing, since a limit cannot be kept to without it; std::bad_alloc
-    // where the system has not the memory to answer.
-    [[nodiscard]] std::uint64_t available() const;
+// control_groups.cpp: the room under the tightest memory limit of the process's groups, v2 and
+// v1, and of those above them up to the top of each mount.
+std::uint64_t groupsAvailable(
+    const FileCalls& calls, const std::string& procRoot, const std::string& cgroupRoot);
 
-private:
-    std::string procRoot_;
-    std::string cgroupRoot_;
-    FileCalls calls_;
-};
+// system_memory.cpp: what /proc/meminfo says is available, or less where a group leaves less.
+std::uint64_t linuxMemoryAvailable(
+    const FileCalls& calls, const std::string& procRoot, const std::string& cgroupRoot);
