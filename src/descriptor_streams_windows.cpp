@@ -22,7 +22,10 @@ namespace {
 HANDLE handleOf(int descriptor)
 {
     const intptr_t handle = descriptor < 0 ? -1 : _get_osfhandle(descriptor);
-    return handle == -1 || handle == -2 ? nullptr : reinterpret_cast<HANDLE>(handle);
+    // The runtime hands handles out as integers.
+    return handle == -1 || handle == -2
+        ? nullptr
+        : reinterpret_cast<HANDLE>(handle); // NOLINT(performance-no-int-to-ptr)
 }
 
 [[noreturn]] void fail(DWORD error, const char* what)
@@ -67,7 +70,7 @@ DescriptorInput::DescriptorInput(int descriptor)
 
 DescriptorInput::int_type DescriptorInput::underflow()
 {
-    const HANDLE handle = handleOf(descriptor_);
+    HANDLE handle = handleOf(descriptor_);
     DWORD got = 0;
     if (handle == nullptr) {
         fail(ERROR_INVALID_HANDLE, "read error");
@@ -89,7 +92,7 @@ DescriptorInput::int_type DescriptorInput::underflow()
 
 int DescriptorInput::sync()
 {
-    const HANDLE handle = handleOf(descriptor_);
+    HANDLE handle = handleOf(descriptor_);
     const std::ptrdiff_t unread = egptr() - gptr();
     LARGE_INTEGER back {};
     back.QuadPart = -static_cast<LONGLONG>(unread);
@@ -187,7 +190,7 @@ int DescriptorOutput::writeOut(std::string_view front, std::string_view back)
     if (line.empty()) {
         return 0;
     }
-    const HANDLE handle = handleOf(descriptor_);
+    HANDLE handle = handleOf(descriptor_);
     if (handle == nullptr) {
         return ERROR_INVALID_HANDLE;
     }

@@ -30,7 +30,12 @@ std::array<int, 2> textModePipe()
     return ends;
 }
 
-HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+// The runtime hands handles out as integers.
+HANDLE handleOf(int descriptor)
+{
+    const intptr_t handle = _get_osfhandle(descriptor);
+    return reinterpret_cast<HANDLE>(handle); // NOLINT(performance-no-int-to-ptr)
+}
 
 // Every message or every byte that arrives on `handle` until its writer closes it.
 std::vector<std::string> messagesOn(HANDLE handle)
@@ -86,12 +91,11 @@ TEST(DescriptorOutput, WritesLineEndsAsTheyAre)
 TEST(DescriptorOutput, LineInTwoPiecesIsOneWrite)
 {
     const std::string name
-        = "\\\\.\\pipe\\bubble-trace-test-" + std::to_string(GetCurrentProcessId());
-    const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+        = R"(\\.\pipe\bubble-trace-test-)" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 20, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    const HANDLE client
-        = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE client = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(client, INVALID_HANDLE_VALUE);
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(client), _O_WRONLY);
     ASSERT_GE(descriptor, 0);
@@ -115,15 +119,20 @@ TEST(DescriptorOutput, LineInTwoPiecesIsOneWrite)
 
 // A file of this test's own, removed when done. Opened for reading only it refuses writes, and
 // opened for writing only it refuses reads: each failure carries Windows' own reason.
-struct TestFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path()
-        / ("bubble-trace-" + std::to_string(GetCurrentProcessId()) + ".txt");
-    TestFile() { std::ofstream { path }; }
+class TestFile {
+public:
+    TestFile() { std::ofstream { path_ }; }
     TestFile(const TestFile&) = delete;
     TestFile& operator=(const TestFile&) = delete;
     TestFile(TestFile&&) = delete;
     TestFile& operator=(TestFile&&) = delete;
-    ~TestFile() { std::filesystem::remove(path); }
+    ~TestFile() { std::filesystem::remove(path_); }
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_ = std::filesystem::temp_directory_path()
+        / ("bubble-trace-" + std::to_string(GetCurrentProcessId()) + ".txt");
 };
 
 std::string reasonFor(DWORD error)
@@ -134,8 +143,8 @@ std::string reasonFor(DWORD error)
 TEST(DescriptorOutput, RefusedWriteThrowsWindowsReason)
 {
     const TestFile file;
-    std::ofstream(file.path) << "3\n";
-    const int descriptor = _open(file.path.string().c_str(), _O_RDONLY);
+    std::ofstream(file.path()) << "3\n";
+    const int descriptor = _open(file.path().string().c_str(), _O_RDONLY);
     ASSERT_GE(descriptor, 0);
     {
         DescriptorOutput output(descriptor);
@@ -191,7 +200,7 @@ TEST(DescriptorInput, ReadsAPipeToItsEnd)
 TEST(DescriptorInput, RefusedReadThrowsWindowsReason)
 {
     const TestFile file;
-    const int descriptor = _open(file.path.string().c_str(), _O_WRONLY);
+    const int descriptor = _open(file.path().string().c_str(), _O_WRONLY);
     ASSERT_GE(descriptor, 0);
     try {
         readAll(descriptor);
@@ -207,8 +216,8 @@ TEST(DescriptorInput, RefusedReadThrowsWindowsReason)
 TEST(DescriptorInput, GivesBackWhatWasNotUsedToAFile)
 {
     const TestFile file;
-    std::ofstream(file.path, std::ios::binary) << "3\nrest of the file\n";
-    const int descriptor = _open(file.path.string().c_str(), _O_RDONLY | _O_BINARY);
+    std::ofstream(file.path(), std::ios::binary) << "3\nrest of the file\n";
+    const int descriptor = _open(file.path().string().c_str(), _O_RDONLY | _O_BINARY);
     ASSERT_GE(descriptor, 0);
     {
         DescriptorInput input(descriptor);
