@@ -81,6 +81,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     if(BUBBLE_TRACE_LINKER_TAKES_Z_NOW)
         bubble_trace_where_lacking(link_options EXE_LINKER "-z *(now|lazy)" LINKER:-z,now)
     endif()
+    # MinGW-w64's C runtime has no canary and no checked functions of its own: the compiler
+    # links GCC's libssp for them when the link is given the flag too.
+    if(MINGW)
+        list(APPEND link_options -fstack-protector-strong)
+    endif()
     target_link_options(bubble_trace_hardening INTERFACE ${link_options})
 endif()
 

@@ -1,3 +1,14 @@
+# On Windows, what the zip holds: the program, its licence and how to run it, side by side in
+# one folder, with no manual page and no Debian files.
+if(WIN32)
+    configure_file("${PROJECT_SOURCE_DIR}/packaging/README-windows.txt"
+        "${PROJECT_BINARY_DIR}/README.txt" @ONLY)
+    install(TARGETS bubble-trace RUNTIME DESTINATION .)
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
+    install(FILES "${PROJECT_BINARY_DIR}/README.txt" DESTINATION .)
+    return()
+endif()
+
 include(GNUInstallDirs)
 include(cmake/documents.cmake)
 include(cmake/uninstall.cmake)

@@ -6,9 +6,18 @@ set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${BUBBLE_TRACE_PACKAGE_CONTACT}")
-set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_STRIP_FILES ON)
+
+# For Windows, one zip, bubble-trace-VERSION-win64.zip, of what the install rules install there.
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME win64)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    include(CPack)
+    return()
+endif()
+set(CPACK_GENERATOR TGZ DEB)
 
 # bin/ and share/ at the top of the archive, so that it unpacks straight into a prefix.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -17,8 +17,6 @@ int main()
     std::istream in(&standardInput);
     std::ostream out(&standardOutput);
     std::ostream err(&standardError);
-    const SystemMemory system;
-    return run(
-        in, out, err, static_cast<std::uint32_t>(std::time(nullptr)),
-        [&system] { return system.available(); }, [&standardOutput] { standardOutput.close(); });
+    return run(in, out, err, static_cast<std::uint32_t>(std::time(nullptr)), systemMemoryAvailable,
+        [&standardOutput] { standardOutput.close(); });
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "run.hpp"
-#include "system_memory.hpp"
+#include "system_memory_linux.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,10 @@ struct Fault {
     int error = 0;
 };
 
+// Contents that make, in place of a file, a named pipe that no one writes, or a link to `target`.
+inline const std::string aNamedPipe(1, '\0');
+inline std::string aLinkTo(const std::string& target) { return aNamedPipe + target; }
+
 // Memory enough for any run the tests make.
 inline const MemoryProbe everything = [] { return std::numeric_limits<std::uint64_t>::max(); };
 
@@ -42,7 +47,13 @@ public:
         for (const auto& [path, content] : files) {
             const std::filesystem::path file = root_ / path;
             std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file) << content;
+            if (content == aNamedPipe) {
+                mkfifo(file.c_str(), S_IRUSR | S_IWUSR);
+            } else if (content.rfind(aNamedPipe, 0) == 0) {
+                std::filesystem::create_symlink(content.substr(1), file);
+            } else {
+                std::ofstream(file) << content;
+            }
         }
         std::filesystem::create_directories(root_ / "proc");
         std::filesystem::create_directories(root_ / "cgroup");
@@ -58,12 +69,11 @@ public:
         return root_ / path;
     }
 
-    // What SystemMemory finds in this tree, with the system's calls but for `fault`.
+    // What the Linux probe finds in this tree, with the system's calls but for `fault`.
     [[nodiscard]] std::uint64_t available(const Fault& fault = {}) const
     {
-        return SystemMemory(
-            (root_ / "proc").string(), (root_ / "cgroup").string(), failingCalls(fault))
-            .available();
+        return linuxMemoryAvailable(
+            failingCalls(fault), (root_ / "proc").string(), (root_ / "cgroup").string());
     }
 
 private:
@@ -86,7 +96,7 @@ private:
                         errno = fault.error;
                         return -1;
                     }
-                    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+                    const int descriptor = systemFileCalls().open(path);
                     if (path == target) {
                         *reads = { descriptor, 0 };
                     } else if (descriptor == reads->descriptor) {

@@ -379,7 +379,7 @@ TEST(Program, RefusedAllocationIsReported)
     }
     const bool whole32BitSpace = underEmulator && sizeof(void*) == 4;
     const std::int32_t N = whole32BitSpace ? 600000000 : 10000000;
-    if (memoryNeeded(N) > runsShare(SystemMemory().available())) {
+    if (memoryNeeded(N) > runsShare(systemMemoryAvailable())) {
         GTEST_SKIP() << "a run of " << N << " numbers would be refused here before any allocation";
     }
     Options options;
@@ -649,7 +649,7 @@ class HugeCountIsRefused : public testing::TestWithParam<std::int32_t> { };
 TEST_P(HugeCountIsRefused, BeforeTouchingMemory)
 {
     const std::int32_t N = GetParam();
-    if (memoryNeeded(N) <= runsShare(SystemMemory().available())) {
+    if (memoryNeeded(N) <= runsShare(systemMemoryAvailable())) {
         GTEST_SKIP() << "this machine could run it";
     }
     Options options;

@@ -1,4 +1,4 @@
-#include "system_memory.hpp"
+#include "system_memory_linux.hpp"
 
 #include "fake_system.hpp"
 
@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr std::uint64_t MiB = std::uint64_t { 1 } << 20;
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = KiB << 10;
 constexpr std::uint64_t nothingKnown = std::numeric_limits<std::uint64_t>::max();
 
 std::string meminfo(std::uint64_t availableBytes)
@@ -88,9 +89,27 @@ Files inV1JobWithALimit(const std::string& membership, const Files& groupFiles =
     return files;
 }
 
+// `files` with the file at `path` holding `content` instead.
+Files with(Files files, const std::string& path, const std::string& content)
+{
+    files[path] = content;
+    return files;
+}
+
 std::error_code because(int error) { return { error, std::generic_category() }; }
 
 const std::error_code notANumber = FigureError::notANumber;
+const std::error_code notARegularFile = FigureError::notARegularFile;
+const std::error_code tooLong = FigureError::tooLong;
+const std::error_code notInKiB = FigureError::notInKiB;
+const std::error_code notKernelLayout = FigureError::notKernelLayout;
+
+// A meminfo of exactly `size` bytes, its figure last.
+std::string meminfoOfSize(std::size_t size)
+{
+    const std::string figure = "MemAvailable:   8192000 kB\n";
+    return std::string(size - figure.size() - 1, 'x') + "\n" + figure;
+}
 
 struct MemoryCase {
     const char* name;
@@ -276,9 +295,76 @@ INSTANTIATE_TEST_SUITE_P(SystemMemory, SystemMemoryAvailable,
             { "proc/meminfo", FailsAt::Open, ENOENT } },
         MemoryCase { "MeminfoBelowAFile", inV2JobWithALimit({}), 768 * MiB,
             { "proc/meminfo", FailsAt::Open, ENOTDIR } },
+        // Before Linux 3.14: what is free, with the buffers and the page cache, less the shared
+        // memory; any of the three may be missing, but not MemFree.
         MemoryCase { "NoMemAvailableLine",
             { { "proc/meminfo", "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n" } },
-            nothingKnown },
+            1000000 * KiB },
+        MemoryCase { "NoMemAvailableCountsBuffersAndCache",
+            { { "proc/meminfo",
+                "MemTotal: 16000 kB\nMemFree: 1000 kB\nBuffers: 200 kB\nCached: 3000 kB\n"
+                "SwapCached: 7 kB\nShmem: 500 kB\n" } },
+            3700 * KiB },
+        MemoryCase { "NoMemAvailableNorShmem",
+            { { "proc/meminfo", "MemFree: 1000 kB\nBuffers: 200 kB\nCached: 3000 kB\n" } },
+            4200 * KiB },
+        MemoryCase { "NoMemAvailableNorMemFree",
+            { { "proc/meminfo", "MemTotal: 16000 kB\nBuffers: 200 kB\nCached: 3000 kB\n" } }, 0, {},
+            "proc/meminfo", notKernelLayout },
+        MemoryCase {
+            "MeminfoEmpty", { { "proc/meminfo", "" } }, 0, {}, "proc/meminfo", notKernelLayout },
+        MemoryCase { "NoMemAvailableWithMemFreeNotInKiB",
+            { { "proc/meminfo", "MemFree: 1000 MB\nBuffers: 200 kB\n" } }, 0, {}, "proc/meminfo",
+            notInKiB },
+
+        // Layouts and units that no kernel writes, in the lines the probe uses, and only there.
+        MemoryCase { "MemAvailableInBytes", { { "proc/meminfo", "MemAvailable:   40000 B\n" } }, 0,
+            {}, "proc/meminfo", notInKiB },
+        MemoryCase { "MemAvailableWithoutItsUnit",
+            { { "proc/meminfo", "MemAvailable:   40000\n" } }, 0, {}, "proc/meminfo", notInKiB },
+        MemoryCase { "MemAvailableWithoutItsBlank",
+            { { "proc/meminfo", "MemFree: 1000 kB\nMemAvailable:40 kB\n" } }, 0, {}, "proc/meminfo",
+            notKernelLayout },
+        MemoryCase { "UnusedLinesAreNotJudged",
+            { { "proc/meminfo",
+                "MemFree:1 MB\nHugePages_Total:       0\nMemAvailable:   8192000 kB\n" } },
+            8000 * MiB },
+        MemoryCase { "GroupsWithTwoV2Lines",
+            with(inV2JobWithALimit({}), "proc/self/cgroup", "0::/machine/job\n0::/other\n"), 0, {},
+            "proc/self/cgroup", notKernelLayout },
+        MemoryCase { "GroupsWithTwoMemoryLines",
+            inV1JobWithALimit("4:memory:/machine/job\n5:cpu,memory:/other\n"), 0, {},
+            "proc/self/cgroup", notKernelLayout },
+        MemoryCase { "GroupThatIsNoPath", inV1JobWithALimit("4:memory:machine/job\n"), 0, {},
+            "proc/self/cgroup", notKernelLayout },
+        MemoryCase { "V2UsageWithAUnit", inV2JobWithALimit({ { "memory.current", "1024 kB\n" } }),
+            0, {}, "cgroup/machine/job/memory.current", notANumber },
+
+        // Files that are no regular file, which would never end or never open, and files longer
+        // than any a kernel writes.
+        MemoryCase { "MeminfoEndless", { { "proc/meminfo", aLinkTo("/dev/zero") } }, 0, {},
+            "proc/meminfo", notARegularFile },
+        MemoryCase { "MeminfoNamedPipe", { { "proc/meminfo", aNamedPipe } }, 0, {}, "proc/meminfo",
+            notARegularFile },
+        MemoryCase { "MeminfoADirectory", { { "proc/meminfo/MemAvailable", "1 kB\n" } }, 0, {},
+            "proc/meminfo", notARegularFile },
+        MemoryCase { "GroupsEndless",
+            with(inV2JobWithALimit({}), "proc/self/cgroup", aLinkTo("/dev/urandom")), 0, {},
+            "proc/self/cgroup", notARegularFile },
+        MemoryCase { "GroupsNamedPipe", with(inV2JobWithALimit({}), "proc/self/cgroup", aNamedPipe),
+            0, {}, "proc/self/cgroup", notARegularFile },
+        MemoryCase { "V2LimitNamedPipe", inV2Job({ { "memory.max", aNamedPipe } }), 0, {},
+            "cgroup/machine/job/memory.max", notARegularFile },
+        MemoryCase { "V2StatEndless",
+            inV2JobWithALimit({ { "memory.stat", aLinkTo("/dev/zero") } }), 0, {},
+            "cgroup/machine/job/memory.stat", notARegularFile },
+        MemoryCase {
+            "MeminfoOfTheLongestLength", { { "proc/meminfo", meminfoOfSize(65536) } }, 8000 * MiB },
+        MemoryCase { "MeminfoTooLong", { { "proc/meminfo", meminfoOfSize(65537) } }, 0, {},
+            "proc/meminfo", tooLong },
+        MemoryCase { "V2StatTooLong",
+            inV2JobWithALimit({ { "memory.stat", longStat("filler_") + std::string(70000, 'y') } }),
+            0, {}, "cgroup/machine/job/memory.stat", tooLong },
         MemoryCase { "MemAvailableNegative", { { "proc/meminfo", "MemAvailable:   -43 kB\n" } }, 0,
             {}, "proc/meminfo", notANumber },
         MemoryCase { "MemAvailableWithoutANumber", { { "proc/meminfo", "MemAvailable:\n" } }, 0, {},
