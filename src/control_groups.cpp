@@ -6,12 +6,10 @@
 
 namespace {
 
-// Where v2 and v1's memory controller keep a group's limit and use, and its file pages' figures.
+// Where v2 and v1's memory controller are mounted below the control-group root, the files that
+// keep a group's limit and use, and the prefix of its file pages' lines in memory.stat.
 struct Hierarchy {
-    const char* mount; // below the control-group root
-    const char* limit;
-    const char* usage;
-    const char* statistics; // the prefix of the pages' lines in memory.stat
+    const char *mount, *limit, *usage, *statistics;
 };
 constexpr std::array<Hierarchy, 2> hierarchies {
     Hierarchy { "", "memory.max", "memory.current", "" },

@@ -1,6 +1,5 @@
 #include "system_memory_linux.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +23,6 @@ std::error_code make_error_code(FigureError error)
         }
     } category;
     return { static_cast<int>(error), category };
-}
-
-FileCalls systemFileCalls()
-{
-    return { [](const char* path) { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }, read };
 }
 
 FigureFile readFigureFile(const FileCalls& calls, std::string path, bool required)
@@ -59,7 +53,6 @@ FigureFile readFigureFile(const FileCalls& calls, std::string path, bool require
     if (descriptor >= 0) {
         close(descriptor);
     }
-    // The kernel's own refusal for want of memory is a failure to allocate, like any other.
     if (failure) {
         failure == std::errc::not_enough_memory ? throw std::bad_alloc()
                                                 : throw std::system_error(failure, path);
@@ -77,15 +70,13 @@ std::optional<std::uint64_t> FigureFile::figure(std::string_view key, std::strin
     do {
         const std::string_view line = rest.substr(0, rest.find('\n'));
         rest.remove_prefix(std::min(line.size() + 1, rest.size()));
-        const bool keyed = line.substr(0, key.size()) == key;
-        const std::string_view value = line.substr(std::min(key.size(), line.size()));
-        const bool runsOn = !key.empty() && value.find_first_not_of(" \t") == 0;
+        const std::string_view name = key.empty() ? "" : line.substr(0, line.find_first_of(" \t"));
         // As "MemAvailable:40 kB": a key with its colon begins no other.
-        if (keyed && runsOn && key.back() == ':') {
+        if (name != key && name.substr(0, key.size()) == key && key.back() == ':') {
             throw std::system_error(FigureError::notKernelLayout, path);
         }
-        if (keyed && !runsOn) {
-            const std::string_view figure = withoutBlanks(value);
+        if (name == key) {
+            const std::string_view figure = withoutBlanks(line.substr(key.size()));
             const std::string_view digits = figure.substr(0, figure.find_first_of(" \t"));
             const char* const digitsEnd = digits.data() + digits.size();
             std::uint64_t number = 0;

@@ -1,5 +1,4 @@
 #include "system_memory.hpp"
-
 #include "system_memory_linux.hpp"
 
 #include <algorithm>
@@ -12,7 +11,7 @@ std::uint64_t linuxMemoryAvailable(
     std::optional<std::uint64_t> available = meminfo.text ? kibibytes("MemAvailable:") : largest;
     if (!available) {
         // Before Linux 3.14: the old "-/+ buffers/cache" figure, less the shared memory, which
-        // cannot be dropped. A meminfo without even MemFree is none that a kernel writes.
+        // cannot be dropped; a meminfo without even MemFree is none that a kernel writes.
         available = kibibytes("MemFree:");
         if (!available) {
             throw std::system_error(FigureError::notKernelLayout, meminfo.path);
@@ -21,16 +20,14 @@ std::uint64_t linuxMemoryAvailable(
             const std::uint64_t kib = kibibytes(cache).value_or(0);
             available = std::min(*available, largest - kib) + kib;
         }
-        const std::uint64_t shared = kibibytes("Shmem:").value_or(0);
-        available = *available > shared ? *available - shared : 0;
+        available = *available - std::min(*available, kibibytes("Shmem:").value_or(0));
     }
-    constexpr std::uint64_t bytesPerKiB = 1024;
-    const std::uint64_t system
-        = *available > largest / bytesPerKiB ? largest : *available * bytesPerKiB;
+    constexpr std::uint64_t KiB = 1024;
+    const std::uint64_t system = *available > largest / KiB ? largest : *available * KiB;
     return std::min(system, groupsAvailable(calls, procRoot, cgroupRoot));
 }
 
 std::uint64_t systemMemoryAvailable()
 {
-    return linuxMemoryAvailable(systemFileCalls(), "/proc", "/sys/fs/cgroup");
+    return linuxMemoryAvailable(FileCalls {}, "/proc", "/sys/fs/cgroup");
 }

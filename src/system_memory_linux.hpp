@@ -1,6 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -16,28 +17,25 @@ std::error_code make_error_code(FigureError error);
 template <> struct std::is_error_code_enum<FigureError> : std::true_type {
 };
 
-// What a figure too large to count saturates to, and the room where nothing is known.
-constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-
 // open(2) and read(2) for the probe: the system's, whose open waits for no writer, or a test's.
 struct FileCalls {
-    std::function<int(const char* path)> open;
-    std::function<ssize_t(int descriptor, char* buffer, std::size_t size)> read;
+    std::function<int(const char* path)> open
+        = [](const char* path) { return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); };
+    std::function<ssize_t(int descriptor, char* buffer, std::size_t size)> read = ::read;
 };
-FileCalls systemFileCalls();
 
 // figure_file.cpp: a file's text, none where it is not there, and the path a refusal names.
 struct FigureFile {
     std::optional<std::string> text;
     std::string path;
-    // The number and `unit` after `key` and a blank on the first line that has it (the first line
-    // for no key), blanks around each; none where no line has it.
+    // The number then `unit` after the first `key` that a blank ends (the first line for no key).
     [[nodiscard]] std::optional<std::uint64_t> figure(
         std::string_view key = "", std::string_view unit = "") const;
 };
-// The regular file at `path`, whole, up to 64 KiB; no text where it or a directory above it is
-// missing, unless `required`. Both throw std::system_error naming the file, or std::bad_alloc.
+// The regular file at `path`, whole, up to 64 KiB; no text where it is missing, unless `required`.
 FigureFile readFigureFile(const FileCalls& calls, std::string path, bool required = false);
+// What a figure too large to count saturates to, and the room where nothing is known.
+constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
 
 // control_groups.cpp: the room under the tightest limit of the process's groups, v2 and v1.
 std::uint64_t groupsAvailable(
