@@ -6,8 +6,7 @@
 
 namespace {
 
-// Where v2 and v1's memory controller are mounted below the control-group root, the files that
-// keep a group's limit and use, and the prefix of its file pages' lines in memory.stat.
+// Each hierarchy's mount, its files of a group's limit and use, and its prefix in memory.stat.
 struct Hierarchy {
     const char *mount, *limit, *usage, *statistics;
 };
@@ -24,11 +23,11 @@ std::uint64_t roomIn(const FileCalls& calls, const std::string& directory, const
     if (limitFile.text.value_or("max\n") == "max\n") {
         return largest;
     }
-    const std::uint64_t limit = *limitFile.figure();
-    std::uint64_t held = *readFigureFile(calls, directory + files.usage, true).figure();
+    const std::uint64_t limit = *figureIn(limitFile);
+    std::uint64_t held = *figureIn(readFigureFile(calls, directory + files.usage, true));
     const FigureFile stat = readFigureFile(calls, directory + "memory.stat");
     for (const char* const pages : { "active_file", "inactive_file" }) {
-        held -= std::min(held, stat.figure(files.statistics + std::string(pages)).value_or(0));
+        held -= std::min(held, figureIn(stat, files.statistics + std::string(pages)).value_or(0));
     }
     return limit - std::min(limit, held);
 }
@@ -38,8 +37,7 @@ std::uint64_t roomIn(const FileCalls& calls, const std::string& directory, const
 std::uint64_t groupsAvailable(
     const FileCalls& calls, const std::string& procRoot, const std::string& cgroupRoot)
 {
-    // Each line is "id:controllers:group": v2's is "0::group", and in v1 memory may share a line
-    // with others ("4:cpu,memory:/a"). The kernel names each hierarchy once, each group from "/".
+    // Lines as "0::/a" (v2) or "4:cpu,memory:/a" (v1): each hierarchy once, each group from "/".
     const FigureFile membership = readFigureFile(calls, procRoot + "/self/cgroup");
     std::istringstream lines(membership.text.value_or(""));
     std::array<std::string, hierarchies.size()> groups {};

@@ -1,7 +1,6 @@
 #include "system_memory_linux.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -34,9 +33,7 @@ FigureFile readFigureFile(const FileCalls& calls, std::string path, bool require
     struct stat status { };
     const bool opened = descriptor >= 0 && fstat(descriptor, &status) == 0;
     std::error_code failure(opened ? 0 : errno, std::generic_category());
-    if (opened && !S_ISREG(status.st_mode)) {
-        failure = FigureError::notARegularFile;
-    }
+    failure = opened && !S_ISREG(status.st_mode) ? FigureError::notARegularFile : failure;
     // On the stack, since a heap may refuse a block this large while it grants small ones.
     constexpr std::size_t longest = std::size_t { 64 } << 10;
     std::array<char, longest + 1> buffer;
@@ -60,32 +57,33 @@ FigureFile readFigureFile(const FileCalls& calls, std::string path, bool require
     return { std::string(buffer.data(), size), std::move(path) };
 }
 
-std::optional<std::uint64_t> FigureFile::figure(std::string_view key, std::string_view unit) const
+std::optional<std::uint64_t> figureIn(
+    const FigureFile& file, std::string_view key, std::string_view unit)
 {
     const auto withoutBlanks = [](std::string_view part) {
         part.remove_prefix(std::min(part.find_first_not_of(" \t"), part.size()));
         return part.substr(0, part.find_last_not_of(" \t") + 1);
     };
-    std::string_view rest = text ? *text : std::string_view();
+    std::string_view rest = file.text ? *file.text : std::string_view();
     do {
         const std::string_view line = rest.substr(0, rest.find('\n'));
         rest.remove_prefix(std::min(line.size() + 1, rest.size()));
         const std::string_view name = key.empty() ? "" : line.substr(0, line.find_first_of(" \t"));
         // As "MemAvailable:40 kB": a key with its colon begins no other.
         if (name != key && name.substr(0, key.size()) == key && key.back() == ':') {
-            throw std::system_error(FigureError::notKernelLayout, path);
+            throw std::system_error(FigureError::notKernelLayout, file.path);
         }
         if (name == key) {
-            const std::string_view figure = withoutBlanks(line.substr(key.size()));
-            const std::string_view digits = figure.substr(0, figure.find_first_of(" \t"));
+            const std::string_view value = withoutBlanks(line.substr(key.size()));
+            const std::string_view digits = value.substr(0, value.find_first_of(" \t"));
             const char* const digitsEnd = digits.data() + digits.size();
             std::uint64_t number = 0;
             const auto [end, error] = std::from_chars(digits.data(), digitsEnd, number);
             const bool aNumber = !digits.empty() && end == digitsEnd;
-            if (!aNumber || withoutBlanks(figure.substr(digits.size())) != unit) {
+            if (!aNumber || withoutBlanks(value.substr(digits.size())) != unit) {
                 throw std::system_error(
                     aNumber && !unit.empty() ? FigureError::notInKiB : FigureError::notANumber,
-                    path);
+                    file.path);
             }
             return error == std::errc() ? number : largest;
         }

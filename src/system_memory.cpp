@@ -7,11 +7,10 @@ std::uint64_t linuxMemoryAvailable(
     const FileCalls& calls, const std::string& procRoot, const std::string& cgroupRoot)
 {
     const FigureFile meminfo = readFigureFile(calls, procRoot + "/meminfo");
-    const auto kibibytes = [&](std::string_view key) { return meminfo.figure(key, "kB"); };
+    const auto kibibytes = [&](std::string_view key) { return figureIn(meminfo, key, "kB"); };
     std::optional<std::uint64_t> available = meminfo.text ? kibibytes("MemAvailable:") : largest;
     if (!available) {
-        // Before Linux 3.14: the old "-/+ buffers/cache" figure, less the shared memory, which
-        // cannot be dropped; a meminfo without even MemFree is none that a kernel writes.
+        // Before Linux 3.14: the old "-/+ buffers/cache", less Shmem, which cannot be dropped.
         available = kibibytes("MemFree:");
         if (!available) {
             throw std::system_error(FigureError::notKernelLayout, meminfo.path);

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +27,14 @@ struct FileCalls {
 struct FigureFile {
     std::optional<std::string> text;
     std::string path;
-    // The number then `unit` after the first `key` that a blank ends (the first line for no key).
-    [[nodiscard]] std::optional<std::uint64_t> figure(
-        std::string_view key = "", std::string_view unit = "") const;
 };
+// The number then `unit` after the first `key` that a blank ends (the first line for no key).
+std::optional<std::uint64_t> figureIn(
+    const FigureFile& file, std::string_view key = "", std::string_view unit = "");
 // The regular file at `path`, whole, up to 64 KiB; no text where it is missing, unless `required`.
 FigureFile readFigureFile(const FileCalls& calls, std::string path, bool required = false);
 // What a figure too large to count saturates to, and the room where nothing is known.
-constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t largest = UINT64_MAX;
 
 // control_groups.cpp: the room under the tightest limit of the process's groups, v2 and v1.
 std::uint64_t groupsAvailable(
