@@ -2,49 +2,34 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <sstream>
 
 namespace {
 
-constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
-
-// Where a group's memory limit and use are kept, in cgroup v2 and in v1's memory controller, and
-// the prefix of the statistics of its file pages, which the kernel reclaims before it refuses.
+// Each hierarchy's mount, its files of a group's limit and use, and its prefix in memory.stat.
 struct Hierarchy {
-    const char* mount; // below the control-group root
-    const char* limit;
-    const char* usage;
-    const char* statistics;
+    const char *mount, *limit, *usage, *statistics;
 };
 constexpr std::array<Hierarchy, 2> hierarchies {
     Hierarchy { "", "memory.max", "memory.current", "" },
     Hierarchy { "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes", "total_" },
 };
 
-// The room under the limit of the group whose files are in `directory`, `none` where it sets
-// none, counting its file cache as room. A limit whose usage is not known cannot be kept to.
+// The room under the limit in `directory`, where the file cache, which the kernel reclaims before
+// it refuses, counts as room. A limit whose usage is not known cannot be kept to.
 std::uint64_t roomIn(const FileCalls& calls, const std::string& directory, const Hierarchy& files)
 {
-    const std::string limitPath = directory + files.limit;
-    const std::string limitText = readFigureFile(calls, limitPath).value_or("max\n");
-    if (limitText == "max\n") {
-        return none;
+    const FigureFile limitFile = readFigureFile(calls, directory + files.limit);
+    if (limitFile.text.value_or("max\n") == "max\n") {
+        return largest;
     }
-    const std::uint64_t limit = *figureAfter(limitText, "", "", limitPath);
-    const std::string usagePath = directory + files.usage;
-    const std::uint64_t used
-        = *figureAfter(*readFigureFile(calls, usagePath, true), "", "", usagePath);
-    std::uint64_t cache = 0;
-    const std::string statPath = directory + "memory.stat";
-    const std::string stat = readFigureFile(calls, statPath).value_or("");
+    const std::uint64_t limit = *figureIn(limitFile);
+    std::uint64_t held = *figureIn(readFigureFile(calls, directory + files.usage, true));
+    const FigureFile stat = readFigureFile(calls, directory + "memory.stat");
     for (const char* const pages : { "active_file", "inactive_file" }) {
-        const std::uint64_t bytes
-            = figureAfter(stat, files.statistics + std::string(pages), "", statPath).value_or(0);
-        cache = std::min(cache, none - bytes) + bytes;
+        held -= std::min(held, figureIn(stat, files.statistics + std::string(pages)).value_or(0));
     }
-    const std::uint64_t held = used > cache ? used - cache : 0;
-    return held < limit ? limit - held : 0;
+    return limit - std::min(limit, held);
 }
 
 } // namespace
@@ -52,31 +37,28 @@ std::uint64_t roomIn(const FileCalls& calls, const std::string& directory, const
 std::uint64_t groupsAvailable(
     const FileCalls& calls, const std::string& procRoot, const std::string& cgroupRoot)
 {
-    // Each line is "id:controllers:group": v2's has id 0 and no controllers, and in v1 memory may
-    // share a line with others ("4:cpu,memory:/a"). The kernel names each hierarchy once, and
-    // each group by its path from the top.
-    const std::string path = procRoot + "/self/cgroup";
-    std::istringstream lines(readFigureFile(calls, path).value_or(""));
-    std::array<std::optional<std::string>, hierarchies.size()> groups {};
+    // Lines as "0::/a" (v2) or "4:cpu,memory:/a" (v1): each hierarchy once, each group from "/".
+    const FigureFile membership = readFigureFile(calls, procRoot + "/self/cgroup");
+    std::istringstream lines(membership.text.value_or(""));
+    std::array<std::string, hierarchies.size()> groups {};
     for (std::string line; std::getline(lines, line);) {
         const std::size_t idEnd = line.find(':');
-        const std::size_t groupAt = idEnd == std::string::npos ? 0 : line.find(':', idEnd + 1) + 1;
-        const std::string controllers
-            = "," + std::string(line.substr(idEnd + 1, groupAt - idEnd - 2)) + ",";
-        const bool v2 = groupAt != 0 && line.substr(0, idEnd) == "0" && controllers == ",,";
-        if (!v2 && (groupAt == 0 || controllers.find(",memory,") == std::string::npos)) {
+        const std::size_t groupAt = line.find(':', idEnd + 1) + 1; // 0 without a second colon
+        const std::string controllers = "," + line.substr(idEnd + 1, groupAt - idEnd - 2) + ",";
+        const bool v2 = line.rfind("0::", 0) == 0;
+        if (groupAt == 0 || (!v2 && controllers.find(",memory,") == std::string::npos)) {
             continue;
         }
-        std::optional<std::string>& group = groups.at(v2 ? 0 : 1);
-        if (group || line.substr(groupAt, 1) != "/") {
-            throw std::system_error(FigureError::notKernelLayout, path);
+        std::string& group = groups.at(v2 ? 0 : 1);
+        if (!group.empty() || line.substr(groupAt, 1) != "/") {
+            throw std::system_error(FigureError::notKernelLayout, membership.path);
         }
         group = line.substr(groupAt);
     }
-    std::uint64_t available = none;
+    std::uint64_t available = largest;
     for (std::size_t h = 0; h < hierarchies.size(); h++) {
         // From the group up to the top of the mount, where a container's own limit sits.
-        for (std::string group = groups.at(h).value_or(""); !group.empty(); group
+        for (std::string group = groups.at(h); !group.empty(); group
              = group == "/" ? "" : group.substr(0, std::max<std::size_t>(group.rfind('/'), 1))) {
             const std::string directory
                 = cgroupRoot + hierarchies.at(h).mount + (group == "/" ? "" : group) + "/";

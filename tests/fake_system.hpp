@@ -82,7 +82,7 @@ private:
     [[nodiscard]] FileCalls failingCalls(const Fault& fault) const
     {
         if (fault.path.empty()) {
-            return systemFileCalls();
+            return {};
         }
         struct Reads {
             int descriptor = -1; // the faulty file's, while it is open
@@ -96,7 +96,7 @@ private:
                         errno = fault.error;
                         return -1;
                     }
-                    const int descriptor = systemFileCalls().open(path);
+                    const int descriptor = FileCalls {}.open(path);
                     if (path == target) {
                         *reads = { descriptor, 0 };
                     } else if (descriptor == reads->descriptor) {
