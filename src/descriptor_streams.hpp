@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
 
 // What each stream buffer holds between calls to the system: 4096 bytes, a page on most kernels.
 inline constexpr std::size_t descriptorBufferSize = 4096;
@@ -64,11 +65,13 @@ protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:
-    // Writes what is waiting, then `front` and `back`; the error number of a refused write,
-    // or 0.
-    int writeOut(std::string_view front, std::string_view back = {});
+    // Writes what is waiting, then `front` and `back`, with this system's calls; the system's
+    // reason for a refused write, or none.
+    std::error_code writeOut(std::string_view front, std::string_view back = {});
     // The same, throwing where the system refuses.
     void writeOutOrThrow(std::string_view front, std::string_view back = {});
+    // What is waiting, which from now on waits no more.
+    std::string_view takeWaiting();
 
     int descriptor_;
     std::array<char, descriptorBufferSize> waiting_ {};

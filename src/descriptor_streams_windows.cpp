@@ -28,10 +28,15 @@ HANDLE handleOf(int descriptor)
         : reinterpret_cast<HANDLE>(handle); // NOLINT(performance-no-int-to-ptr)
 }
 
+// The standard library's system category on Windows says what FormatMessage says.
+std::error_code systemError(DWORD error)
+{
+    return { static_cast<int>(error), std::system_category() };
+}
+
 [[noreturn]] void fail(DWORD error, const char* what)
 {
-    // The standard library's system category on Windows says what FormatMessage says.
-    throw std::system_error(static_cast<int>(error), std::system_category(), what);
+    throw std::system_error(systemError(error), what);
 }
 
 // At a console, Control-Z at the start of a line ends the input, as the runtime's own reads
@@ -61,12 +66,6 @@ constexpr std::size_t largestWrite = std::size_t { 1 } << 30;
 thread_local std::vector<char> gathered;
 
 } // namespace
-
-DescriptorInput::DescriptorInput(int descriptor)
-    : descriptor_(descriptor)
-{
-    setg(buffer_.data(), buffer_.data(), buffer_.data());
-}
 
 DescriptorInput::int_type DescriptorInput::underflow()
 {
@@ -103,48 +102,6 @@ int DescriptorInput::sync()
     return 0;
 }
 
-DescriptorOutput::DescriptorOutput(int descriptor)
-    : descriptor_(descriptor)
-{
-    setp(waiting_.data(), waiting_.data() + waiting_.size());
-}
-
-// Whatever the owner did not flush still goes out; a failure here has no one left to tell.
-DescriptorOutput::~DescriptorOutput() { writeOut({}); }
-
-int DescriptorOutput::sync()
-{
-    writeOutOrThrow({});
-    return 0;
-}
-
-DescriptorOutput::int_type DescriptorOutput::overflow(int_type ch)
-{
-    writeOutOrThrow({});
-    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(ch);
-        pbump(1);
-    }
-    return traits_type::not_eof(ch);
-}
-
-std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count)
-{
-    const auto size = static_cast<std::size_t>(count);
-    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
-        std::memcpy(pptr(), text, size);
-        pbump(static_cast<int>(count));
-    } else {
-        writeOutOrThrow({ text, size });
-    }
-    return count;
-}
-
-void DescriptorOutput::writeLine(std::string_view front, std::string_view back)
-{
-    writeOutOrThrow(front, back);
-}
-
 void DescriptorOutput::close()
 {
     writeOutOrThrow({});
@@ -153,22 +110,11 @@ void DescriptorOutput::close()
     }
 }
 
-void DescriptorOutput::writeOutOrThrow(std::string_view front, std::string_view back)
+std::error_code DescriptorOutput::writeOut(std::string_view front, std::string_view back)
 {
-    const int error = writeOut(front, back);
-    if (error != 0) {
-        fail(static_cast<DWORD>(error), "write error");
-    }
-}
-
-int DescriptorOutput::writeOut(std::string_view front, std::string_view back)
-{
-    const std::string_view waiting(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    // Nothing waits any more, whatever happens: nothing more reaches a failed output.
-    setp(waiting_.data(), waiting_.data() + waiting_.size());
     // One piece goes as it is, and so do pieces that lie one after the other in memory; others
     // are put together after what waits, where it has room, or else in the gathering buffer.
-    std::string_view line = waiting;
+    std::string_view line = takeWaiting();
     for (const std::string_view piece : { front, back }) {
         if (piece.empty()) {
             continue;
@@ -188,11 +134,11 @@ int DescriptorOutput::writeOut(std::string_view front, std::string_view back)
         }
     }
     if (line.empty()) {
-        return 0;
+        return {};
     }
     HANDLE handle = handleOf(descriptor_);
     if (handle == nullptr) {
-        return ERROR_INVALID_HANDLE;
+        return systemError(ERROR_INVALID_HANDLE);
     }
     while (!line.empty()) {
         DWORD written = 0;
@@ -202,9 +148,9 @@ int DescriptorOutput::writeOut(std::string_view front, std::string_view back)
             if (readerHasGone(error)) {
                 ExitProcess(1);
             }
-            return static_cast<int>(error);
+            return systemError(error);
         }
         line.remove_prefix(written);
     }
-    return 0;
+    return {};
 }
