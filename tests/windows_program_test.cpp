@@ -422,11 +422,13 @@ TEST(Program, ReaderThatLeavesEndsItQuietly)
 }
 
 // The same three-quarter rule and the same line as on Linux, from what Windows says it has.
+// Nothing here stops a run that goes ahead, so it is tried only where the machine has less than
+// half of what the run needs: no change in its free memory meanwhile can let the run start.
 TEST(Program, HugeCountIsRefused)
 {
     constexpr std::int32_t N = 2147483647;
-    if (memoryNeeded(N) <= runsShare(windowsMemoryAvailable(windowsMemoryCalls()))) {
-        GTEST_SKIP() << "this machine could run it";
+    if (memoryNeeded(N) / 2 <= runsShare(windowsMemoryAvailable(windowsMemoryCalls()))) {
+        GTEST_SKIP() << "this machine could come near to running it";
     }
     const Outcome outcome = runProgram(std::to_string(N) + "\n");
     const std::string needs = "bubble-trace: a run of " + std::to_string(N) + " numbers needs "
